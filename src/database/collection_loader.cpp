@@ -1,0 +1,38 @@
+#include "collection_loader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "index_reader.h"
+#include "index_record.h"
+
+namespace orvane::database {
+namespace {
+
+float Progress(std::int64_t count, int scale)
+{
+    // An index longer than its scale would drive the bar past its range; it stops at 100.
+    const double value = static_cast<double>(count) / scale * 100.0;
+    return static_cast<float>(std::min(value, 100.0));
+}
+
+} // namespace
+
+void LoadCollections(CatalogueSink& sink, const std::filesystem::path& root)
+{
+    std::array<IndexLineReader, 2> indexes;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        indexes[i].Open(root / kCollections[i].indexPath);
+    }
+    for (std::int64_t count = 0; !indexes[0].AtEnd() || !indexes[1].AtEnd(); ++count) {
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            if (const auto line = indexes[i].NextLine()) {
+                const Collection& collection = kCollections[i];
+                sink.AddTitle(collection.id, TitleField(*line));
+                sink.SetProgress(collection.id, Progress(count, collection.progressScale));
+            }
+        }
+    }
+}
+
+} // namespace orvane::database

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "collections.h"
+
+namespace orvane::database {
+
+// What the collection loader fills: the two title catalogues and the two start-up progress bars.
+class CatalogueSink {
+public:
+    virtual ~CatalogueSink() = default;
+    virtual void AddTitle(CollectionId collection, std::string_view title) = 0;
+    // From 0 to 100.
+    virtual void SetProgress(CollectionId collection, float value) = 0;
+};
+
+// Reads both index files in one interleaved pass with one shared line counter: line k of each
+// file adds its title to that collection's catalogue and sets its bar to (k - 1) / scale * 100,
+// held at 100. An index that cannot be opened reads as empty. `root` holds db/.
+void LoadCollections(CatalogueSink& sink, const std::filesystem::path& root = {});
+
+} // namespace orvane::database

@@ -1,0 +1,59 @@
+#include "database_files.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "collections.h"
+
+namespace orvane::database {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path& root,
+                                                     std::string_view name)
+{
+    if (!IsPlainFileName(name) || name.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::filesystem::path dir = root / kDatabaseDir;
+    std::filesystem::path exact = dir / std::filesystem::path(std::string(name));
+    std::error_code error;
+    if (std::filesystem::exists(exact, error)) {
+        return exact;
+    }
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        if (SameIgnoringCase(candidate, name)) {
+            return it->path();
+        }
+    }
+    return exact;
+}
+
+std::FILE* OpenForReading(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), "rb");
+}
+
+} // namespace orvane::database

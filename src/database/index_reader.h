@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvane::database {
+
+// Reads an index file line by line in large chunks, handing out each line in place, without its
+// line end. CR LF, a lone LF and a lone CR each end a line; a last line without a line end is a
+// line too, and a file that ends with a line end has no empty line after it.
+class IndexLineReader final {
+public:
+    IndexLineReader() = default;
+    ~IndexLineReader();
+    IndexLineReader(const IndexLineReader&) = delete;
+    IndexLineReader& operator=(const IndexLineReader&) = delete;
+
+    // False when the file cannot be opened for reading (a directory cannot).
+    bool Open(const std::filesystem::path& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // True once every line has been handed out (also when the file is not open).
+    bool AtEnd();
+
+    // The next line, valid until the next call; nothing at the end of the file.
+    std::optional<std::string_view> NextLine();
+
+private:
+    bool Fill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0; // first unread byte in buffer_
+    std::size_t end_ = 0;   // one past the last valid byte in buffer_
+    bool eof_ = false;      // the file has no more bytes to read
+    bool skipLf_ = false;   // the previous line ended in CR: a LF right after belongs to it
+};
+
+} // namespace orvane::database

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::database {
+
+// One line of an index file, read by fixed columns (column 1 is the first character):
+//   1-11 data file name, 16-22 byte offset, 30-31 block count, 35-end title.
+struct IndexRecord {
+    std::string dataFile;      // trailing blanks dropped
+    std::int64_t offset = 0;   // byte offset of the first block, from 0
+    std::int64_t blockCount = 0;
+    std::string title;         // exactly as in the line, blanks included
+};
+
+namespace index_columns {
+inline constexpr std::size_t kDataFileStart = 0, kDataFileWidth = 11;
+inline constexpr std::size_t kOffsetStart = 15, kOffsetWidth = 7;
+inline constexpr std::size_t kBlockCountStart = 29, kBlockCountWidth = 2;
+inline constexpr std::size_t kTitleStart = 34;
+} // namespace index_columns
+
+// Reads a numeric field: the decimal number its leading digits form, blanks ignored wherever
+// they stand, stopping at the first other character; no digits read as 0.
+std::int64_t ReadNumberField(std::string_view field);
+
+// The title field of a line (column 35 to the end); empty for a line shorter than 35.
+// `line` holds no line end.
+std::string_view TitleField(std::string_view line);
+
+// Cuts the four fields from a line without its line end. A short line gives each field the
+// characters it reaches.
+IndexRecord ReadIndexRecord(std::string_view line);
+
+} // namespace orvane::database

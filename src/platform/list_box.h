@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QListView>
+
+namespace orvane::platform {
+
+class ListBoxModel;
+
+// A list box: AddItem appends (or, when sorted, keeps alphabetical order ignoring letter case,
+// equal entries in their order of arrival), List(i) counts from 0, Text is the selected entry or
+// empty. Built on a model, so a catalogue of a million entries stays fast to fill and scroll.
+// DblClick fires on a double-click on an entry; KeyPress fires with the typed character's code
+// (13 for Enter).
+class ListBox : public QListView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListBox)
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
+
+    void SetSorted(bool sorted);
+    bool Sorted() const;
+
+    void AddItem(const QString& item);
+    void Clear();
+    int ListCount() const;
+    QString List(int index) const;
+    QString Text() const;
+    // The selected entry's index, -1 for none.
+    int ListIndex() const;
+    void SetListIndex(int index);
+
+signals:
+    void DblClick();
+    void KeyPress(int code);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    ListBoxModel* model_;
+};
+
+} // namespace orvane::platform

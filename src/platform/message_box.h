@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace orvane::platform {
+
+// The application title, shown in window captions and as the default message box caption.
+QString ApplicationTitle();
+
+// Buttons codes and answers of a message box.
+inline constexpr int kButtonsOk = 0;
+inline constexpr int kButtonsYesNo = 4;
+inline constexpr int kAnswerOk = 1;
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+
+// Shows a modal message box and returns the button chosen (kAnswerOk, kAnswerYes, kAnswerNo).
+// An empty caption means the application title.
+int MsgBox(const QString& text, int buttons = kButtonsOk, const QString& caption = {});
+
+// For tests: while recording, no box is shown; each call is recorded and answered with the next
+// queued answer (kAnswerOk for an OK box and kAnswerNo for a Yes/No box when none is queued).
+struct ShownMessageBox {
+    QString text;
+    int buttons = kButtonsOk;
+    QString caption;
+};
+namespace message_box_recorder {
+void Start();
+void Stop();
+void QueueAnswer(int answer);
+QList<ShownMessageBox> Shown();
+void ClearShown();
+} // namespace message_box_recorder
+
+} // namespace orvane::platform
