@@ -1,13 +1,15 @@
 #include "collection_loader.h"
 
-#include <algorithm>
-#include <array>
-
 #include "index_reader.h"
 #include "index_record.h"
 
-namespace orvane::database {
-namespace {
+#include <algorithm>
+#include <array>
+
+namespace orvane::database
+{
+namespace
+{
 
 float Progress(std::int64_t count, int scale)
 {

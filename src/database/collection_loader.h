@@ -1,14 +1,16 @@
 #pragma once
 
+#include "collections.h"
+
 #include <filesystem>
 #include <string_view>
 
-#include "collections.h"
-
-namespace orvane::database {
+namespace orvane::database
+{
 
 // What the collection loader fills: the two title catalogues and the two start-up progress bars.
-class CatalogueSink {
+class CatalogueSink
+{
 public:
     virtual ~CatalogueSink() = default;
     virtual void AddTitle(CollectionId collection, std::string_view title) = 0;

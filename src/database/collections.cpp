@@ -1,17 +1,18 @@
 #include "collections.h"
 
+#include "database_files.h"
+
 #include <array>
 #include <cstdio>
 
-#include "database_files.h"
-
-namespace orvane::database {
+namespace orvane::database
+{
 
 bool CheckDatabaseFiles(const std::filesystem::path& root)
 {
-    const std::array<std::string_view, 4> paths{
-        kCollections[0].indexPath, kCollections[0].dataPath,
-        kCollections[1].indexPath, kCollections[1].dataPath};
+    const std::array<std::string_view, 4> paths{kCollections[0].indexPath, kCollections[0].dataPath,
+                                                kCollections[1].indexPath,
+                                                kCollections[1].dataPath};
     std::array<std::FILE*, 4> open{};
     bool ok = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 // The two collections of the database: 1 holds the titles A to K, 2 the titles L to Z.
 enum class CollectionId : int { AtoK = 1, LtoZ = 2 };

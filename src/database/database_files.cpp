@@ -1,20 +1,20 @@
 #include "database_files.h"
 
+#include "collections.h"
+
 #include <algorithm>
 #include <system_error>
 
-#include "collections.h"
-
-namespace orvane::database {
-namespace {
+namespace orvane::database
+{
+namespace
+{
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string_view>
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 // The path of a file of the database folder, `root`/db/`name`. The name comes from an index
 // line, so it must be a plain file name: an empty name, an absolute one, or one holding '/',

@@ -1,6 +1,7 @@
 #include "descrambler.h"
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 void DescrambleBlock(Block block)
 {

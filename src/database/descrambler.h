@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 inline constexpr std::size_t kBlockSize = 1024;
 

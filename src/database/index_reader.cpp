@@ -1,11 +1,13 @@
 #include "index_reader.h"
 
-#include <cstring>
-
 #include "database_files.h"
 
-namespace orvane::database {
-namespace {
+#include <cstring>
+
+namespace orvane::database
+{
+namespace
+{
 constexpr std::size_t kChunkSize = 256 * 1024;
 }
 
@@ -89,11 +91,14 @@ std::optional<std::string_view> IndexLineReader::NextLine()
     std::size_t searched = begin_; // bytes before this hold no line end
     for (;;) {
         const char* data = buffer_.data();
-        const auto* lf = static_cast<const char*>(std::memchr(data + searched, '\n', end_ - searched));
+        const auto* lf =
+            static_cast<const char*>(std::memchr(data + searched, '\n', end_ - searched));
         const std::size_t stop = lf != nullptr ? static_cast<std::size_t>(lf - data) : end_;
-        const auto* cr = static_cast<const char*>(std::memchr(data + searched, '\r', stop - searched));
+        const auto* cr =
+            static_cast<const char*>(std::memchr(data + searched, '\r', stop - searched));
         if (cr != nullptr) {
-            const std::string_view line(data + begin_, static_cast<std::size_t>(cr - data) - begin_);
+            const std::string_view line(data + begin_,
+                                        static_cast<std::size_t>(cr - data) - begin_);
             begin_ = static_cast<std::size_t>(cr - data) + 1;
             if (begin_ < end_) {
                 if (buffer_[begin_] == '\n') {

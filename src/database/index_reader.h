@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 // Reads an index file line by line in large chunks, handing out each line in place, without its
 // line end. CR LF, a lone LF and a lone CR each end a line; a last line without a line end is a
 // line too, and a file that ends with a line end has no empty line after it.
-class IndexLineReader final {
+class IndexLineReader final
+{
 public:
     IndexLineReader() = default;
     ~IndexLineReader();

@@ -1,7 +1,9 @@
 #include "index_record.h"
 
-namespace orvane::database {
-namespace {
+namespace orvane::database
+{
+namespace
+{
 
 std::string_view Columns(std::string_view line, std::size_t start, std::size_t width)
 {

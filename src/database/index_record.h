@@ -4,18 +4,20 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::database {
+namespace orvane::database
+{
 
 // One line of an index file, read by fixed columns (column 1 is the first character):
 //   1-11 data file name, 16-22 byte offset, 30-31 block count, 35-end title.
 struct IndexRecord {
-    std::string dataFile;      // trailing blanks dropped
-    std::int64_t offset = 0;   // byte offset of the first block, from 0
+    std::string dataFile;    // trailing blanks dropped
+    std::int64_t offset = 0; // byte offset of the first block, from 0
     std::int64_t blockCount = 0;
-    std::string title;         // exactly as in the line, blanks included
+    std::string title; // exactly as in the line, blanks included
 };
 
-namespace index_columns {
+namespace index_columns
+{
 inline constexpr std::size_t kDataFileStart = 0, kDataFileWidth = 11;
 inline constexpr std::size_t kOffsetStart = 15, kOffsetWidth = 7;
 inline constexpr std::size_t kBlockCountStart = 29, kBlockCountWidth = 2;

@@ -1,24 +1,27 @@
 #include "solve_loader.h"
 
+#include "database_files.h"
+#include "descrambler.h"
+#include "index_reader.h"
+#include "index_record.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "database_files.h"
-#include "descrambler.h"
-#include "index_reader.h"
-#include "index_record.h"
-
-namespace orvane::database {
-namespace {
+namespace orvane::database
+{
+namespace
+{
 
 // The shortening retry takes 1000 characters off per step, for at most this many steps.
 constexpr std::int64_t kRetryStep = 1000;
 constexpr std::int64_t kMaxRetrySteps = 32;
 
-class ScopedFile final {
+class ScopedFile final
+{
 public:
     explicit ScopedFile(std::FILE* file = nullptr) : file_(file) {}
     ~ScopedFile() { Close(); }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "collections.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "collections.h"
-
-namespace orvane::database {
+namespace orvane::database
+{
 
 // What the solve loader drives in the solve viewer.
-class ViewerSink {
+class ViewerSink
+{
 public:
     virtual ~ViewerSink() = default;
     virtual void ShowProgress() = 0;

@@ -1,1 +1,163 @@
+#include "database/collection_loader.h"
+#include "fixture_database.h"
+
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace orvane::database
+{
+namespace
+{
+
+using testing::FixtureDatabase;
+using testing::IndexLine;
+
+// Records every call in order, as "1+title" for a title and "1=value" for a progress value.
+class RecordingCatalogue final : public CatalogueSink
+{
+public:
+    void AddTitle(CollectionId collection, std::string_view title) override
+    {
+        events.push_back(std::to_string(static_cast<int>(collection)) + "+" + std::string(title));
+        titles[static_cast<int>(collection) - 1].emplace_back(title);
+    }
+    void SetProgress(CollectionId collection, float value) override
+    {
+        events.push_back(std::to_string(static_cast<int>(collection)) + "=" +
+                         std::to_string(value));
+        last[static_cast<int>(collection) - 1] = value;
+    }
+
+    std::vector<std::string> events;
+    std::vector<std::string> titles[2];
+    float last[2] = {-1, -1};
+};
+
+std::string Lines(int count, const std::string& prefix)
+{
+    std::string index;
+    for (int i = 0; i < count; ++i) {
+        index += IndexLine("x.db", 0, 1, prefix + std::to_string(i));
+    }
+    return index;
+}
+
+std::string Progress(int collection, float value)
+{
+    return std::to_string(collection) + "=" + std::to_string(value);
+}
+
+TEST(LoadCollectionsTest, InterleavesBothFilesWithOneCounter)
+{
+    FixtureDatabase db;
+    db.Write("ibm_a-k.map", Lines(2, "A"));
+    db.Write("ibm_l-z.map", Lines(3, "L"));
+    RecordingCatalogue catalogue;
+
+    LoadCollections(catalogue, db.Root());
+
+    const std::vector<std::string> expected{
+        "1+A0",
+        Progress(1, 0.0f),
+        "2+L0",
+        Progress(2, 0.0f),
+        "1+A1",
+        Progress(1, static_cast<float>(1.0 / 319 * 100)),
+        "2+L1",
+        Progress(2, static_cast<float>(1.0 / 403 * 100)),
+        // The A to K bar stays where it was while the longer file goes on.
+        "2+L2",
+        Progress(2, static_cast<float>(2.0 / 403 * 100)),
+    };
+    EXPECT_EQ(catalogue.events, expected);
+}
+
+TEST(LoadCollectionsTest, FullScaleEndsJustBelowHundredAndLongerFilesStopAtHundred)
+{
+    FixtureDatabase db;
+    db.Write("ibm_a-k.map", Lines(319, "A"));
+    db.Write("ibm_l-z.map", Lines(500, "L"));
+    RecordingCatalogue catalogue;
+
+    LoadCollections(catalogue, db.Root());
+
+    EXPECT_EQ(catalogue.titles[0].size(), 319u);
+    EXPECT_EQ(catalogue.titles[1].size(), 500u);
+    EXPECT_FLOAT_EQ(catalogue.last[0], static_cast<float>(318.0 / 319 * 100));
+    EXPECT_LT(catalogue.last[0], 100.0f);
+    EXPECT_EQ(catalogue.last[1], 100.0f);
+}
+
+TEST(LoadCollectionsTest, EmptyIndexAddsNothingAndLeavesItsBarAlone)
+{
+    FixtureDatabase db;
+    db.Write("ibm_a-k.map", Lines(2, "A"));
+    RecordingCatalogue catalogue;
+
+    LoadCollections(catalogue, db.Root());
+
+    EXPECT_TRUE(catalogue.titles[1].empty());
+    EXPECT_EQ(catalogue.last[1], -1.0f);
+    EXPECT_EQ(catalogue.titles[0], (std::vector<std::string>{"A0", "A1"}));
+}
+
+// The first 34 columns of a line; the title follows.
+std::string Lead()
+{
+    std::string line = IndexLine("x.db", 0, 1, "");
+    return line.substr(0, line.size() - 2);
+}
+
+TEST(LoadCollectionsTest, KeepsFileOrderEmptyTitlesAndNoLineEndCharacters)
+{
+    FixtureDatabase db;
+    const std::string lead = Lead();
+    // LF alone, CR alone, a 30-character line, an empty line and a last line without line end.
+    db.Write("ibm_l-z.map", lead + "Zulu\n" + lead + "alpha\r" + lead.substr(0, 30) + "\r\n" +
+                                lead + "Mike\r\n" + "\r\n" + lead + " Tail ");
+    RecordingCatalogue catalogue;
+
+    LoadCollections(catalogue, db.Root());
+
+    EXPECT_EQ(catalogue.titles[1],
+              (std::vector<std::string>{"Zulu", "alpha", "", "Mike", "", " Tail "}));
+}
+
+TEST(LoadCollectionsTest, MissingIndexReadsAsEmpty)
+{
+    FixtureDatabase db;
+    db.Remove("ibm_a-k.map");
+    db.Write("ibm_l-z.map", Lines(1, "L"));
+    RecordingCatalogue catalogue;
+
+    LoadCollections(catalogue, db.Root());
+
+    EXPECT_TRUE(catalogue.titles[0].empty());
+    EXPECT_EQ(catalogue.titles[1], std::vector<std::string>{"L0"});
+}
+
+// Lines are read in large chunks: a line end split across two chunks, and a line longer than a
+// chunk, still give the same lines.
+TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
+{
+    constexpr std::size_t kChunk = 256 * 1024;
+    const std::string prefix = Lead();
+    for (std::size_t crAt : {kChunk - 1, kChunk, kChunk - 2}) {
+        FixtureDatabase db;
+        const std::string first = prefix + std::string(crAt - prefix.size(), 'a');
+        const std::string longTitle(3 * kChunk, 'b');
+        db.Write("ibm_a-k.map", first + "\r\n" + prefix + longTitle + "\r\n" + prefix + "end\r\n");
+        RecordingCatalogue catalogue;
+
+        LoadCollections(catalogue, db.Root());
+
+        ASSERT_EQ(catalogue.titles[0].size(), 3u) << "CR at " << crAt;
+        EXPECT_TRUE(catalogue.titles[0][0] == first.substr(prefix.size()));
+        EXPECT_TRUE(catalogue.titles[0][1] == longTitle);
+        EXPECT_EQ(catalogue.titles[0][2], "end");
+    }
+}
+
+} // namespace
+} // namespace orvane::database

@@ -1,5 +1,7 @@
 #include "fixture_database.h"
 
+#include "database/descrambler.h"
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -7,10 +9,10 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "database/descrambler.h"
-
-namespace orvane::testing {
-namespace {
+namespace orvane::testing
+{
+namespace
+{
 
 std::string Padded(std::string_view text, std::size_t width)
 {
@@ -41,8 +43,8 @@ std::string ScrambledBlocks(std::string_view text)
     const std::size_t blocks = (stored.size() + database::kBlockSize - 1) / database::kBlockSize;
     stored.resize(blocks * database::kBlockSize, '\0');
     for (std::size_t i = 0; i < blocks; ++i) {
-        database::ScrambleBlock(database::Block(stored.data() + i * database::kBlockSize,
-                                                database::kBlockSize));
+        database::ScrambleBlock(
+            database::Block(stored.data() + i * database::kBlockSize, database::kBlockSize));
     }
     return stored;
 }
@@ -119,8 +121,8 @@ std::string FixtureDatabase::AddSolveIn(std::string_view dataFile,
     const std::int64_t offset = error ? 0 : static_cast<std::int64_t>(size);
     const std::string stored = ScrambledBlocks(text);
     Append(dataFile, stored);
-    const std::string line = IndexLine(dataFile, offset,
-                                       static_cast<std::int64_t>(stored.size() / database::kBlockSize), title);
+    const std::string line = IndexLine(
+        dataFile, offset, static_cast<std::int64_t>(stored.size() / database::kBlockSize), title);
     const std::string indexName =
         std::filesystem::path(database::CollectionFor(collection).indexPath).filename().string();
     Append(indexName, line);

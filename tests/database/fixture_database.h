@@ -1,15 +1,16 @@
 #pragma once
 
+#include "database/collections.h"
+#include "database/solve_loader.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "database/collections.h"
-#include "database/solve_loader.h"
-
-namespace orvane::testing {
+namespace orvane::testing
+{
 
 // An index line in the database's column layout, ended by CR LF.
 std::string IndexLine(std::string_view dataFile, std::int64_t offset, std::int64_t blockCount,
@@ -21,7 +22,8 @@ std::string ScrambledBlocks(std::string_view text);
 
 // A database folder in a fresh temporary directory (root/db/...), removed again at the end.
 // All four database files exist, empty, from the start.
-class FixtureDatabase final {
+class FixtureDatabase final
+{
 public:
     FixtureDatabase();
     ~FixtureDatabase();
@@ -48,7 +50,8 @@ private:
 };
 
 // A viewer that records what the solve loader does to it and refuses texts over its capacity.
-class RecordingViewer final : public database::ViewerSink {
+class RecordingViewer final : public database::ViewerSink
+{
 public:
     explicit RecordingViewer(std::size_t capacity = 1 << 20) : capacity_(capacity) {}
 
