@@ -1,0 +1,264 @@
+#include "db_command.h"
+
+#include "database/index_reader.h"
+#include "database/index_record.h"
+#include "database_packer.h"
+#include "solve_show.h"
+#include "source_layout.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace orvane::tools
+{
+namespace
+{
+
+using database::CollectionId;
+
+constexpr std::string_view kProgram = "orvane-db: ";
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> positional;
+    std::map<std::string, std::string, std::less<>> options;
+};
+
+// A command line that does not fit its command; answered with the usage text.
+class UsageError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Splits the arguments after the command into positional ones and the options it takes, each
+// of which has a value ("--root DIR" or "--root=DIR"). "--" ends the options.
+CommandLine Parse(std::span<const std::string> args, std::initializer_list<std::string_view> known)
+{
+    CommandLine line;
+    line.command = args.front();
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            line.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            throw UsageError(line.command + " does not take the option " + Quoted(name));
+        }
+        if (equals != std::string::npos) {
+            line.options[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            line.options[name] = args[++i];
+        } else {
+            throw UsageError("the option " + name + " needs a value");
+        }
+    }
+    return line;
+}
+
+const std::string& OnePositional(const CommandLine& line, std::string_view what)
+{
+    if (line.positional.size() != 1) {
+        throw UsageError(line.command + " takes one " + std::string(what));
+    }
+    return line.positional.front();
+}
+
+CollectionId CollectionNumber(const std::string& text)
+{
+    if (text == "1") {
+        return CollectionId::AtoK;
+    }
+    if (text == "2") {
+        return CollectionId::LtoZ;
+    }
+    throw UsageError("a collection is 1 (A to K) or 2 (L to Z), not " + Quoted(text));
+}
+
+std::filesystem::path RootOf(const CommandLine& line, const std::filesystem::path& workDir)
+{
+    const auto root = line.options.find("--root");
+    return root == line.options.end() ? workDir : workDir / root->second;
+}
+
+void Report(const Diagnostics& diagnostics, std::ostream& err)
+{
+    for (const std::string& warning : diagnostics.warnings) {
+        err << kProgram << "warning: " << warning << '\n';
+    }
+    for (const std::string& error : diagnostics.errors) {
+        err << kProgram << error << '\n';
+    }
+}
+
+int Pack(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
+         std::ostream& err)
+{
+    const std::filesystem::path sourceDir = workDir / OnePositional(line, "source folder");
+    const std::filesystem::path root = RootOf(line, workDir);
+    SourceDatabase source;
+    Diagnostics diagnostics;
+    const bool ok =
+        ReadSourceLayout(sourceDir, source, diagnostics) && PackDatabase(source, root, diagnostics);
+    Report(diagnostics, err);
+    if (!ok) {
+        err << kProgram << "nothing was written\n";
+        return kExitFailed;
+    }
+    out << "packed " << source.Solves(CollectionId::AtoK).size() << " + "
+        << source.Solves(CollectionId::LtoZ).size() << " solves into "
+        << (root / database::kDatabaseDir).string() << '\n';
+    return kExitOk;
+}
+
+int Unpack(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
+           std::ostream& err)
+{
+    const std::filesystem::path destDir = workDir / OnePositional(line, "destination folder");
+    SourceDatabase source;
+    Diagnostics diagnostics;
+    const bool ok = UnpackDatabase(RootOf(line, workDir), source, diagnostics) &&
+                    WriteSourceLayout(source, destDir, false, diagnostics);
+    Report(diagnostics, err);
+    if (!ok) {
+        return kExitFailed;
+    }
+    out << "unpacked " << source.Solves(CollectionId::AtoK).size() << " + "
+        << source.Solves(CollectionId::LtoZ).size() << " solves into " << destDir.string() << '\n';
+    return kExitOk;
+}
+
+int List(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
+         std::ostream& err)
+{
+    const CollectionId id = CollectionNumber(OnePositional(line, "collection number"));
+    const std::filesystem::path indexPath =
+        RootOf(line, workDir) / database::CollectionFor(id).indexPath;
+    database::IndexLineReader index;
+    if (!index.Open(indexPath)) {
+        err << kProgram << "cannot read " << Quoted(indexPath.string()) << '\n';
+        return kExitFailed;
+    }
+    while (const auto indexLine = index.NextLine()) {
+        out << database::TitleField(*indexLine) << '\n';
+    }
+    return kExitOk;
+}
+
+int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
+         std::ostream& err)
+{
+    const std::string& title = OnePositional(line, "title");
+    std::vector<CollectionId> collections{CollectionId::AtoK, CollectionId::LtoZ};
+    if (const auto only = line.options.find("--collection"); only != line.options.end()) {
+        collections = {CollectionNumber(only->second)};
+    }
+    for (const CollectionId id : collections) {
+        const auto shown = ShowSolve(title, id, workDir);
+        if (!shown) {
+            continue;
+        }
+        out.write(shown->text.data(), static_cast<std::streamsize>(shown->text.size()));
+        out.flush();
+        if (shown->errorNote) {
+            err << kProgram << "the solve " << Quoted(title)
+                << " could not be loaded whole; the text ends in the error note\n";
+            return kExitErrorNote;
+        }
+        return kExitOk;
+    }
+    err << kProgram << "no solve is titled " << Quoted(title) << '\n';
+    return kExitFailed;
+}
+
+} // namespace
+
+std::string DbToolUsage()
+{
+    return R"(Usage: orvane-db COMMAND [ARGUMENTS]
+
+Keeps the solve database: the index files db/ibm_a-k.map and db/ibm_l-z.map and
+the data files they name.
+
+Commands:
+  pack SOURCE_DIR [--root DIR]
+      Build DIR/db from the solves in the source folder SOURCE_DIR. Nothing is
+      written when a solve cannot be stored; the files are replaced only once
+      all of them are complete.
+  unpack DEST_DIR [--root DIR]
+      Write the solves of DIR/db as a source folder into DEST_DIR, which must
+      be new or empty.
+  list N [--root DIR]
+      Print the titles of collection N (1 = A to K, 2 = L to Z) in index
+      order, one a line.
+  show TITLE [--collection N]
+      Load a solve from db/ in the current directory as the program does
+      (writing its scratch file) and print its text unchanged. Collection 1 is
+      searched first, then 2, unless N names one.
+  help
+      Show this text.
+
+DIR is the folder that holds db/, the current directory by default. "--" ends
+the options, for a title that starts with "-".
+
+Source folder:
+  SOURCE_DIR/ibm_a-k/  collection 1, shown sorted by the program
+  SOURCE_DIR/ibm_l-z/  collection 2, shown in index order
+Each collection folder holds titles.txt, which lists the titles in index
+order, every title followed by a line feed (LF), and the text of the n-th title
+in a file named after n with at least four digits: 0001.txt, 0002.txt, ...,
+10000.txt. A title is any bytes but CR and LF (an empty line is an empty
+title); a text is any bytes but NUL, taken byte for byte, lines normally ended
+by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes). The
+program drops blanks at the start and end of a solve's last block; pack warns
+of them.
+
+Exit status: 0 done; 1 refused or failed, and for show the title not found;
+2 for show when the solve came with the program's error note; 64 wrong usage.
+)";
+}
+
+int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+              const std::filesystem::path& workDir)
+{
+    try {
+        if (args.empty()) {
+            throw UsageError("no command given");
+        }
+        const std::string& command = args.front();
+        if (command == "help" || command == "--help" || command == "-h") {
+            out << DbToolUsage();
+            return kExitOk;
+        }
+        if (command == "pack") {
+            return Pack(Parse(args, {"--root"}), workDir, out, err);
+        }
+        if (command == "unpack") {
+            return Unpack(Parse(args, {"--root"}), workDir, out, err);
+        }
+        if (command == "list") {
+            return List(Parse(args, {"--root"}), workDir, out, err);
+        }
+        if (command == "show") {
+            return Show(Parse(args, {"--collection"}), workDir, out, err);
+        }
+        throw UsageError("unknown command " + Quoted(command));
+    } catch (const UsageError& usage) {
+        err << kProgram << usage.what() << "\n\n" << DbToolUsage();
+        return kExitUsage;
+    }
+}
+
+} // namespace orvane::tools
