@@ -2,14 +2,49 @@
 
 #include "database_files.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::database
 {
 namespace
 {
+
 constexpr std::size_t kChunkSize = 256 * 1024;
+
+// The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
+// pass that looks for both at once, 16 bytes at a time where the processor has the instructions
+// for it, costs far less per line than a memchr call for each of the two.
+const char* FindLineEnd(const char* from, const char* to)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; to - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int ends =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (ends != 0) {
+            return from + std::countr_zero(static_cast<unsigned>(ends));
+        }
+    }
+    while (from != to && *from != '\r' && *from != '\n') {
+        ++from;
+    }
+    return from;
+#else
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', to - from));
+    const char* stop = lf != nullptr ? lf : to;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', stop - from));
+    return cr != nullptr ? cr : stop;
+#endif
 }
+
+} // namespace
 
 IndexLineReader::~IndexLineReader()
 {
@@ -91,27 +126,20 @@ std::optional<std::string_view> IndexLineReader::NextLine()
     std::size_t searched = begin_; // bytes before this hold no line end
     for (;;) {
         const char* data = buffer_.data();
-        const auto* lf =
-            static_cast<const char*>(std::memchr(data + searched, '\n', end_ - searched));
-        const std::size_t stop = lf != nullptr ? static_cast<std::size_t>(lf - data) : end_;
-        const auto* cr =
-            static_cast<const char*>(std::memchr(data + searched, '\r', stop - searched));
-        if (cr != nullptr) {
+        const char* end = FindLineEnd(data + searched, data + end_);
+        if (end != data + end_) {
             const std::string_view line(data + begin_,
-                                        static_cast<std::size_t>(cr - data) - begin_);
-            begin_ = static_cast<std::size_t>(cr - data) + 1;
-            if (begin_ < end_) {
-                if (buffer_[begin_] == '\n') {
-                    ++begin_;
+                                        static_cast<std::size_t>(end - data) - begin_);
+            begin_ = static_cast<std::size_t>(end - data) + 1;
+            if (*end == '\r') {
+                if (begin_ < end_) {
+                    if (buffer_[begin_] == '\n') {
+                        ++begin_;
+                    }
+                } else {
+                    skipLf_ = true; // the LF of a CR LF may arrive with the next chunk
                 }
-            } else {
-                skipLf_ = true; // the LF of a CR LF may arrive with the next chunk
             }
-            return line;
-        }
-        if (lf != nullptr) {
-            const std::string_view line(data + begin_, stop - begin_);
-            begin_ = stop + 1;
             return line;
         }
         const std::size_t pending = end_ - begin_;
