@@ -22,6 +22,13 @@ run: build
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
+# Benchmarks, on the release build: writes the generated databases once (build/release/bench-data),
+# runs every benchmark and prints one table, each figure beside its baseline from the same run.
+bench: override PRESET := release
+bench: build
+	@cmake --build --preset release --target bench_data
+	@python3 bench/report.py run build/release
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

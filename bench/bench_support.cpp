@@ -1,0 +1,100 @@
+#include "bench_support.h"
+
+#include "database/index_reader.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace orvane::bench
+{
+
+std::string FigureName(std::string_view row, std::string_view subject)
+{
+    return std::string(row) + " | " + std::string(subject);
+}
+
+std::string BaselineName(std::string_view row, std::string_view subject)
+{
+    return std::string(row) + " | vs " + std::string(subject);
+}
+
+void TargetRatioAtLeast(benchmark::State& state, double ratio)
+{
+    state.counters["target_ratio_min"] = ratio;
+}
+
+void TargetRatioAtMost(benchmark::State& state, double ratio)
+{
+    state.counters["target_ratio_max"] = ratio;
+}
+
+std::filesystem::path BenchDatabase(std::string_view name)
+{
+    const char* overridden = std::getenv("ORVANE_BENCH_DATA");
+    const std::filesystem::path base = overridden != nullptr ? overridden : ORVANE_BENCH_DATA;
+    return base / std::string(name);
+}
+
+std::string IndexLineAt(const std::filesystem::path& root, database::CollectionId collection,
+                        std::int64_t position)
+{
+    database::IndexLineReader index;
+    if (!index.Open(root / database::CollectionFor(collection).indexPath)) {
+        return {};
+    }
+    std::string found;
+    std::int64_t at = 0;
+    while (const auto line = index.NextLine()) {
+        if (at++ == position || index.AtEnd()) {
+            found.assign(*line);
+            break;
+        }
+    }
+    return found;
+}
+
+std::int64_t IndexLineCount(const std::filesystem::path& root, database::CollectionId collection)
+{
+    database::IndexLineReader index;
+    index.Open(root / database::CollectionFor(collection).indexPath);
+    std::int64_t count = 0;
+    while (index.NextLine()) {
+        ++count;
+    }
+    return count;
+}
+
+int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+{
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    char locale[] = "LC_ALL=C";
+    char* envp[] = {locale, nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    }
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace orvane::bench

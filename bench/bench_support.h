@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/collections.h"
+#include "database/solve_loader.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::bench
+{
+
+// Benchmark names pair each figure with the baseline it is read against: "ROW | SUBJECT" for
+// the figure, "ROW | vs SUBJECT" for its baseline. The report puts both on one line of its table.
+std::string FigureName(std::string_view row, std::string_view subject);
+std::string BaselineName(std::string_view row, std::string_view subject);
+
+// Targets the report checks a figure against, as counters of the figure's benchmark.
+void TargetRatioAtLeast(benchmark::State& state, double ratio); // figure / baseline, throughput
+void TargetRatioAtMost(benchmark::State& state, double ratio);  // figure / baseline, time
+
+// A generated database under the benchmark data folder (ORVANE_BENCH_DATA overrides where that
+// is); the folder holds db/.
+std::filesystem::path BenchDatabase(std::string_view name);
+
+// The line of a collection's index at a 0-based position, without its line end; the positions
+// past the end select the last line. Empty when the index cannot be read.
+std::string IndexLineAt(const std::filesystem::path& root, database::CollectionId collection,
+                        std::int64_t position);
+// How many lines a collection's index has.
+std::int64_t IndexLineCount(const std::filesystem::path& root, database::CollectionId collection);
+
+// A viewer that keeps the text it is given and does nothing else.
+class KeepingViewer final : public database::ViewerSink
+{
+public:
+    void ShowProgress() override {}
+    void SetProgress(double value) override { benchmark::DoNotOptimize(value); }
+    std::string GetText() const override { return text; }
+    bool ReplaceText(std::string_view newText) override
+    {
+        text.assign(newText);
+        return true;
+    }
+
+    std::string text;
+};
+
+// Runs a program to its end with its output thrown away, as a shell would start it but without
+// one: `args[0]` is the program's path. `workDir` is its current directory (this one when empty).
+// The environment holds only LC_ALL=C, so tools that read text do so byte by byte. Returns the
+// exit status, or -1 when it could not be started or did not exit normally.
+int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+
+} // namespace orvane::bench

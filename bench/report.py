@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and prints their figures as one table, each beside its baseline.
+
+    report.py run BUILD_DIR [REPETITIONS]   run every program in BUILD_DIR/bench/benchmarks.txt,
+                                            keep the results in BUILD_DIR/bench-results, print
+    report.py table RESULT.json...          print the table of results kept earlier
+
+Benchmarks are named "ROW | SUBJECT" (the figure) and "ROW | vs SUBJECT" (its baseline). Each
+figure is the median of the repetitions: bytes per second where the benchmark counts bytes, time
+on the wall otherwise. The ratio is figure / baseline. Counters target_ratio_min and
+target_ratio_max on the figure are checked against that ratio.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+SUFFIX = re.compile(r"/(real_time|manual_time|process_time|repeats:\d+|min_time:[\d.]+s?|"
+                    r"iterations:\d+|threads:\d+)$")
+TO_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def base_name(run_name):
+    while True:
+        stripped = SUFFIX.sub("", run_name)
+        if stripped == run_name:
+            return run_name
+        run_name = stripped
+
+
+def medians(results):
+    """The median of every benchmark, by name; a run without repetitions stands for itself."""
+    chosen = {}
+    for entry in results["benchmarks"]:
+        name = base_name(entry.get("run_name", entry["name"]))
+        if entry.get("error_occurred"):
+            chosen[name] = {"error": entry.get("error_message", "failed")}
+            continue
+        aggregate = entry.get("aggregate_name")
+        if aggregate == "median" or (aggregate is None and name not in chosen):
+            chosen[name] = entry
+    return chosen
+
+
+class Figure:
+    def __init__(self, entry):
+        self.error = entry.get("error")
+        self.entry = entry
+        if self.error:
+            return
+        self.throughput = entry.get("bytes_per_second")
+        self.seconds = entry["real_time"] * TO_SECONDS[entry.get("time_unit", "ns")]
+
+    def value(self):
+        return self.throughput if self.throughput is not None else self.seconds
+
+    def text(self, subject):
+        if self.error:
+            return f"{subject}: {self.error}"
+        if self.throughput is not None:
+            return f"{subject} {self.throughput / 1e9:.2f} GB/s"
+        return f"{subject} {duration(self.seconds)}"
+
+
+def duration(seconds):
+    if seconds >= 1:
+        return f"{seconds:.2f} s"
+    if seconds >= 1e-3:
+        return f"{seconds * 1e3:.2f} ms"
+    return f"{seconds * 1e6:.1f} µs"
+
+
+def rows(named):
+    """Pairs figures with their baselines, in the order the benchmarks ran."""
+    table = {}
+    for name, entry in named.items():
+        row, _, subject = name.partition(" | ")
+        slot = table.setdefault(row, {"figure": None, "baseline": None})
+        if subject.startswith("vs "):
+            slot["baseline"] = (subject[3:], Figure(entry))
+        else:
+            slot["figure"] = (subject, Figure(entry))
+    return table
+
+
+def target_text(figure, ratio):
+    counters = figure.entry
+    checks = []
+    if "target_ratio_min" in counters:
+        checks.append(("≥", counters["target_ratio_min"], ratio is not None and
+                       ratio >= counters["target_ratio_min"]))
+    if "target_ratio_max" in counters:
+        checks.append(("≤", counters["target_ratio_max"], ratio is not None and
+                       ratio <= counters["target_ratio_max"]))
+    return ", ".join(f"{sign} {bound:.2f}: {'met' if ok else 'MISSED'}"
+                     for sign, bound, ok in checks)
+
+
+def print_table(named, out=sys.stdout):
+    header = ("What", "Figure (median)", "Baseline (median, same run)", "Ratio", "Target")
+    lines = []
+    for row, slot in rows(named).items():
+        if slot["figure"] is None:
+            continue
+        subject, figure = slot["figure"]
+        baseline_text, ratio = "", None
+        if slot["baseline"] is not None:
+            base_subject, baseline = slot["baseline"]
+            baseline_text = baseline.text(base_subject)
+            if not figure.error and not baseline.error and baseline.value() > 0:
+                ratio = figure.value() / baseline.value()
+        lines.append((row, figure.text(subject), baseline_text,
+                      "" if ratio is None else f"{ratio:.2f}",
+                      "" if figure.error else target_text(figure, ratio)))
+    widths = [max(len(line[i]) for line in lines + [header]) for i in range(len(header))]
+
+    def show(cells):
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |", file=out)
+
+    show(header)
+    show(["-" * w for w in widths])
+    for line in lines:
+        show(line)
+
+
+def machine_note(context):
+    with open("/proc/loadavg") as loadavg:
+        load = " ".join(loadavg.read().split()[:3])
+    return (f"{context.get('date', '')}, {context.get('num_cpus', '?')} CPUs at "
+            f"{context.get('mhz_per_cpu', '?')} MHz, load average {load}")
+
+
+def run(build_dir, repetitions):
+    listing = os.path.join(build_dir, "bench", "benchmarks.txt")
+    with open(listing) as programs:
+        programs = [line.strip() for line in programs if line.strip()]
+    out_dir = os.path.join(build_dir, "bench-results")
+    os.makedirs(out_dir, exist_ok=True)
+    named, context = {}, {}
+    for program in programs:
+        stem = os.path.basename(program)
+        result = os.path.join(out_dir, stem + ".json")
+        log = os.path.join(out_dir, stem + ".log")
+        print(f"Running {stem} ({repetitions} repetitions; the log is {log})", file=sys.stderr)
+        started = time.monotonic()
+        with open(log, "w") as log_file:
+            subprocess.run([program, f"--benchmark_repetitions={repetitions}",
+                            "--benchmark_report_aggregates_only=true",
+                            f"--benchmark_out={result}", "--benchmark_out_format=json"],
+                           stdout=log_file, stderr=subprocess.STDOUT, check=True)
+        print(f"  done in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        with open(result) as data:
+            results = json.load(data)
+        context = results["context"]
+        named.update(medians(results))
+    print(f"\nBenchmarks of {machine_note(context)}\n")
+    print_table(named)
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[0] == "run":
+        run(argv[1], int(argv[2]) if len(argv) > 2 else 5)
+    elif len(argv) >= 2 and argv[0] == "table":
+        named = {}
+        for path in argv[1:]:
+            with open(path) as data:
+                named.update(medians(json.load(data)))
+        print_table(named)
+    else:
+        print(__doc__, file=sys.stderr)
+        return 64
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
