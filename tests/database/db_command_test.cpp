@@ -1,0 +1,248 @@
+#include "database/solve_loader.h"
+#include "db_command.h"
+#include "fixture_database.h"
+#include "source_layout.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane::tools
+{
+namespace
+{
+
+using database::CollectionId;
+using database::LoadErrorNote;
+using testing::FixtureDatabase;
+using testing::IndexLine;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real orvane-db in `workDir`, its arguments handed over as they are, without a shell.
+ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                      const std::filesystem::path& captureDir)
+{
+    const std::string tool = ORVANE_DB_TOOL;
+    const std::filesystem::path outPath = captureDir / "stdout";
+    const std::filesystem::path errPath = captureDir / "stderr";
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(workDir.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    ReadFileBytes(outPath, run.out);
+    ReadFileBytes(errPath, run.err);
+    return run;
+}
+
+ToolRun RunInProcess(const std::filesystem::path& workDir, const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.exitCode = RunDbTool(args, out, err, workDir);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string Lines(std::size_t count, std::string_view word)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += std::string(word) + "-" + std::to_string(i) + ".\r\n";
+    }
+    return text;
+}
+
+TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
+{
+    FixtureDatabase db;
+    const std::string amber = "Caf\xE9 au lait.\r\n" + Lines(200, "north");
+    const std::string quoting = "Part one.\r\n" + LoadErrorNote(9, 2048);
+    const std::string shared1 = "The A to K solve.\r\n";
+    const std::string shared2 = "The L to Z solve.\r\n";
+    const std::string cut = Lines(250, "cut");
+    db.AddSolve(CollectionId::AtoK, "Amber Quest", amber);
+    db.AddSolve(CollectionId::AtoK, "Quoted Note", quoting);
+    db.AddSolve(CollectionId::AtoK, "Shared", shared1);
+    db.Append("ibm_a-k.map", IndexLine("ibm_a-k.d09", 0, 1, "Gone"));
+    db.AddSolve(CollectionId::LtoZ, "Shared", shared2);
+    db.AddSolve(CollectionId::LtoZ, "-dash", "Dashed.\r\n");
+    // The line claims three blocks; the data file holds two of them.
+    const std::string cutLine = db.AddSolve(CollectionId::LtoZ, "Cut", cut.substr(0, 2048));
+    const std::string lzIndex = db.Read("ibm_l-z.map");
+    db.Write("ibm_l-z.map", lzIndex.substr(0, lzIndex.size() - cutLine.size()) +
+                                IndexLine("ibm_l-z.db", 1024 * 2, 3, "Cut"));
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    };
+    const std::vector<Case> cases{
+        {{"show", "Amber Quest"}, 0, amber},
+        {{"show", "Quoted Note"}, 0, quoting},
+        {{"show", "Shared"}, 0, shared1},
+        {{"show", "Shared", "--collection", "2"}, 0, shared2},
+        {{"show", "--collection=1", "Shared"}, 0, shared1},
+        {{"show", "--", "-dash"}, 0, "Dashed.\r\n"},
+        {{"show", "Nowhere"}, 1, ""},
+        {{"show", "amber quest"}, 1, ""},
+        {{"show", "Amber Quest", "--collection", "2"}, 1, ""},
+        {{"show", "Gone"}, 2, LoadErrorNote(0, 0)},
+        {{"show", "Gone", "--collection", "2"}, 1, ""},
+        {{"show", "Cut"}, 2, cut.substr(0, 1048) + "\r\n" + LoadErrorNote(1048, 2048)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolRun run = RunExecutable(db.Root(), c.args, db.Root());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.empty(), c.exitCode == 0) << run.err;
+    }
+    // Loaded as the program loads: staged in the scratch file of the current directory's db/.
+    EXPECT_EQ(db.Read("velm.~m_"), cut.substr(0, 2048));
+}
+
+TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)
+{
+    FixtureDatabase db;
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"bogus"},
+        {"pack"},
+        {"pack", "a", "b"},
+        {"pack", "a", "--collection", "1"},
+        {"unpack", "a", "--root"},
+        {"list"},
+        {"list", "3"},
+        {"list", "one"},
+        {"show"},
+        {"show", "A", "B"},
+        {"show", "A", "--collection", "0"},
+        {"show", "A", "--root", "."},
+        {"show", "-dash"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun run = RunInProcess(db.Root(), args);
+        EXPECT_EQ(run.exitCode, kExitUsage) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("Usage: orvane-db"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+    const ToolRun help = RunInProcess(db.Root(), {"--help"});
+    EXPECT_EQ(help.exitCode, kExitOk);
+    EXPECT_EQ(help.out, DbToolUsage());
+}
+
+TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)
+{
+    FixtureDatabase db;
+    SourceDatabase source;
+    source.Solves(CollectionId::AtoK) = {
+        {"Kestrel", "K.\r\n"}, {"", "Empty title.\r\n"}, {"Caf\xE9", "C.\r\n"}};
+    source.Solves(CollectionId::LtoZ) = {{"Zebra", "Z.\r\n"}, {"Lark  ", "L.\r\n"}};
+    Diagnostics diagnostics;
+    ASSERT_TRUE(WriteSourceLayout(source, db.Root() / "src", false, diagnostics));
+
+    ToolRun run = RunInProcess(db.Root(), {"pack", "src", "--root", "out"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(database::CheckDatabaseFiles(db.Root() / "out"));
+
+    run = RunInProcess(db.Root(), {"list", "1", "--root", "out"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(run.out, "Kestrel\n\nCaf\xE9\n");
+    run = RunInProcess(db.Root(), {"list", "--root=out", "2"});
+    EXPECT_EQ(run.out, "Zebra\nLark  \n");
+    run = RunInProcess(db.Root(), {"list", "2"});
+    EXPECT_EQ(run.exitCode, kExitOk) << "the fixture's own empty index";
+    EXPECT_EQ(run.out, "");
+    run = RunInProcess(db.Root() / "nowhere", {"list", "2"});
+    EXPECT_EQ(run.exitCode, kExitFailed);
+
+    run = RunInProcess(db.Root(), {"unpack", "back", "--root", "out"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    for (const char* file : {"ibm_a-k/titles.txt", "ibm_a-k/0001.txt", "ibm_a-k/0002.txt",
+                             "ibm_a-k/0003.txt", "ibm_l-z/titles.txt", "ibm_l-z/0002.txt"}) {
+        std::string original;
+        std::string back;
+        ASSERT_TRUE(ReadFileBytes(db.Root() / "src" / file, original));
+        ASSERT_TRUE(ReadFileBytes(db.Root() / "back" / file, back)) << file;
+        EXPECT_EQ(back, original) << file;
+    }
+    run = RunInProcess(db.Root(), {"unpack", "back", "--root", "out"});
+    EXPECT_EQ(run.exitCode, kExitFailed) << "the folder is no longer empty";
+}
+
+TEST(DbToolCommandsTest, PackWarnsOnStderrAndRefusesWithoutWriting)
+{
+    FixtureDatabase db;
+    const auto dir = db.Root() / "src";
+    std::filesystem::create_directories(dir / "ibm_a-k");
+    std::filesystem::create_directories(dir / "ibm_l-z");
+    WriteFileBytes(dir / "ibm_a-k" / "titles.txt", "Amber\n");
+    WriteFileBytes(dir / "ibm_a-k" / "0001.txt", "Go north.\r\n   ");
+    WriteFileBytes(dir / "ibm_l-z" / "titles.txt", "");
+
+    ToolRun run = RunInProcess(db.Root(), {"pack", "src"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"Amber\""), std::string::npos) << run.err;
+    const std::string index = db.Read("ibm_a-k.map");
+    const std::string data = db.Read("ibm_a-k.db");
+
+    // A manifest saved with CR LF line ends leaves a CR in every title.
+    WriteFileBytes(dir / "ibm_l-z" / "titles.txt", "Lark\r\n");
+    WriteFileBytes(dir / "ibm_l-z" / "0001.txt", "L.\r\n");
+    run = RunInProcess(db.Root(), {"pack", "src"});
+    EXPECT_EQ(run.exitCode, kExitFailed);
+    EXPECT_NE(run.err.find("\"Lark\\r\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(db.Read("ibm_a-k.map"), index);
+    EXPECT_EQ(db.Read("ibm_a-k.db"), data);
+    EXPECT_EQ(db.Read("ibm_l-z.map"), "");
+}
+
+TEST(DbToolCommandsTest, PathsAreTakenLiterally)
+{
+    FixtureDatabase db;
+    const std::string odd = "it's $(touch pwned) `touch pwned2`; *";
+    SourceDatabase source;
+    source.Solves(CollectionId::LtoZ) = {{"Lark", "L.\r\n"}};
+    Diagnostics diagnostics;
+    ASSERT_TRUE(WriteSourceLayout(source, db.Root() / odd, false, diagnostics));
+
+    const ToolRun run = RunExecutable(db.Root(), {"pack", odd, "--root", odd}, db.Root());
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_TRUE(database::CheckDatabaseFiles(db.Root() / odd));
+    EXPECT_FALSE(std::filesystem::exists(db.Root() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(db.Root() / "pwned2"));
+}
+
+} // namespace
+} // namespace orvane::tools
