@@ -108,7 +108,8 @@ bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
         const std::string_view text = i == record.blockCount
                                           ? TrimBlanks({block.data(), block.size()})
                                           : std::string_view{block.data(), block.size()};
-        if (scratch && std::fwrite(text.data(), 1, text.size(), scratch.get()) != text.size()) {
+        if (scratch && !text.empty() &&
+            std::fwrite(text.data(), 1, text.size(), scratch.get()) != text.size()) {
             ok = false;
         }
         viewer.SetProgress(static_cast<double>(i) / static_cast<double>(record.blockCount) * 100.0);
