@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace orvane::windows
+{
+
+// Builders for the controls of the windows. Each one creates the control inside `parent`, gives it
+// its control name as object name and a name for screen readers, and places it in twips.
+
+// The caption as a screen reader speaks it: without the & that marks the access key.
+QString WithoutAccessKey(const QString& caption);
+
+// Gives a control its object name and accessible name.
+void NameControl(QWidget* control, const char* objectName, const QString& accessibleName);
+
+// A command button. Enter presses it while it has the focus, as Space does.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                  int width, int height);
+// A frame: a titled box around other controls; `caption` may be empty.
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
+                     const QString& accessibleName, int left, int top, int width, int height);
+// A progress bar from 0 to 100, without a percentage written on it.
+QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& accessibleName,
+                              int left, int top, int width, int height);
+
+// Shrinks the font of every label and button of `window` whose caption is wider than the control,
+// a little at a time, so that captions laid out for narrower fonts are shown whole.
+void FitCaptions(QWidget* window);
+
+} // namespace orvane::windows

@@ -1,0 +1,217 @@
+#include "windows/main_window.h"
+
+#include "platform/ansi_text.h"
+#include "platform/key_codes.h"
+#include "platform/list_box.h"
+#include "platform/message_box.h"
+#include "platform/twips.h"
+#include "windows/artwork.h"
+#include "windows/controls.h"
+#include "windows/solve_viewer.h"
+#include "windows/tab_strip.h"
+#include "windows/window_commands.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace orvane::windows
+{
+namespace
+{
+
+const QString kExitQuestion = QStringLiteral("Do you wish to exit Orvane '97?");
+const QString kExitCaption = QStringLiteral("Quit");
+
+QWidget* MakeClientArea(QMainWindow* window)
+{
+    auto* client = new QWidget(window);
+    // The window has a fixed border: its client area keeps this size.
+    client->setFixedSize(platform::TwipsToPixels(7515), platform::TwipsToPixels(4680));
+    window->setCentralWidget(client);
+    return client;
+}
+
+QLabel* MakeLogo(QWidget* parent)
+{
+    auto* picture = new QLabel(parent);
+    NameControl(picture, "Picture1", QStringLiteral("Orvane '97 logo"));
+    picture->setPixmap(OrvaneLogo());
+    // A sunken border of two pixels around the logo, the picture box sized to fit.
+    picture->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    picture->setAlignment(Qt::AlignCenter);
+    platform::PlaceTwips(picture, 120, 120, 2370, 1785);
+    picture->resize(picture->sizeHint());
+    return picture;
+}
+
+TabStrip* MakeTabStrip(QWidget* parent)
+{
+    auto* tabs = new TabStrip(parent);
+    NameControl(tabs, "TabStrip1", QStringLiteral("Collections"));
+    for (const database::Collection& collection : database::kCollections) {
+        const int tab = tabs->addTab(platform::FromAnsi(collection.tabCaption));
+        tabs->setTabToolTip(tab, platform::FromAnsi(collection.tabToolTip));
+    }
+    platform::PlaceTwips(tabs, 120, 2040, 7335, 2535);
+    return tabs;
+}
+
+platform::ListBox* MakeCatalogueList(QWidget* parent, const char* name,
+                                     const QString& accessibleName, bool sorted)
+{
+    auto* list = new platform::ListBox(parent);
+    NameControl(list, name, accessibleName);
+    list->SetSorted(sorted);
+    platform::PlaceTwips(list, 240, 2400, 7095, 2010);
+    return list;
+}
+
+QAction* MakeMenuEntry(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* entry = menu->addAction(caption);
+    entry->setObjectName(QLatin1StringView(name));
+    return entry;
+}
+
+QMenu* MakeMenu(QMainWindow* window, const char* name, const QString& caption)
+{
+    QMenu* menu = window->menuBar()->addMenu(caption);
+    NameControl(menu, name, WithoutAccessKey(caption));
+    return menu;
+}
+
+} // namespace
+
+Form1& Form1::Instance()
+{
+    return platform::SingleInstance<Form1>::Get();
+}
+
+bool Form1::Exists()
+{
+    return platform::SingleInstance<Form1>::Exists();
+}
+
+void Form1::Unload()
+{
+    platform::SingleInstance<Form1>::Unload();
+}
+
+// Controls are made in the order of their members: a container before what it holds, and the
+// lists after the tab strip, so that they lie over its pane.
+Form1::Form1()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      clientArea(MakeClientArea(this)), Picture1(MakeLogo(clientArea)),
+      Frame1(MakeFrame(clientArea, "Frame1", QStringLiteral("Orvane '97 -=- By: Kestrow"),
+                       QStringLiteral("Orvane '97 -=- By: Kestrow"), 2640, 120, 4815, 1815)),
+      Command1(
+          MakeButton(Frame1, "Command1", QStringLiteral("&Search for Solve"), 120, 240, 1695, 495)),
+      Command2(MakeButton(Frame1, "Command2", QStringLiteral("Display &Version Info"), 120, 720,
+                          1695, 495)),
+      TabStrip1(MakeTabStrip(clientArea)),
+      List1(MakeCatalogueList(clientArea, "List1", QStringLiteral("A to K titles"), true)),
+      List2(MakeCatalogueList(clientArea, "List2", QStringLiteral("L to Z titles"), false)),
+      Filemenu(MakeMenu(this, "Filemenu", QStringLiteral("&File"))),
+      versioninfo(MakeMenuEntry(Filemenu, "versioninfo", QStringLiteral("Display &Version Info"))),
+      noname(Filemenu->addSeparator()),
+      exitds(MakeMenuEntry(Filemenu, "exitds", QStringLiteral("E&xit"))),
+      options(MakeMenu(this, "options", QStringLiteral("&Options"))),
+      search(MakeMenuEntry(options, "search", QStringLiteral("&Search For Title")))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(platform::ApplicationTitle());
+    setWindowIcon(OrvaneIcon());
+    setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
+    noname->setObjectName(QStringLiteral("noname"));
+    // Fixed border: the window is as large as its menu bar and client area, no larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    platform::PlaceWindowTwips(this, 1485, 1770, 7515, 4680);
+
+    // The first tab is selected: List1 is in view and a Tab stop, List2 is hidden under it.
+    TabStrip1->setCurrentIndex(0);
+    TabStrip1_Click(1);
+
+    setTabOrder(TabStrip1, List1);
+    setTabOrder(List1, List2);
+    setTabOrder(List2, Command1);
+    setTabOrder(Command1, Command2);
+
+    connect(TabStrip1, &TabStrip::Click, this, &Form1::TabStrip1_Click);
+    connect(List1, &platform::ListBox::DblClick, this,
+            [this] { OpenSelectedTitle(database::CollectionId::AtoK); });
+    connect(List2, &platform::ListBox::DblClick, this,
+            [this] { OpenSelectedTitle(database::CollectionId::LtoZ); });
+    // Enter opens the selected title as a double-click does.
+    connect(List1, &platform::ListBox::KeyPress, this, [this](int code) {
+        if (code == platform::kKeyEnter) {
+            OpenSelectedTitle(database::CollectionId::AtoK);
+        }
+    });
+    connect(List2, &platform::ListBox::KeyPress, this, [this](int code) {
+        if (code == platform::kKeyEnter) {
+            OpenSelectedTitle(database::CollectionId::LtoZ);
+        }
+    });
+    connect(Command1, &QPushButton::clicked, this, [] { OpenTitleSearch(); });
+    connect(search, &QAction::triggered, this, [] { OpenTitleSearch(); });
+    connect(Command2, &QPushButton::clicked, this, [] { ShowVersionInfo(); });
+    connect(versioninfo, &QAction::triggered, this, [] { ShowVersionInfo(); });
+    connect(exitds, &QAction::triggered, this, &Form1::ConfirmExit);
+
+    TabStrip1->setFocus();
+    FitCaptions(this);
+}
+
+Form1::~Form1() = default;
+
+platform::ListBox* Form1::CatalogueList(database::CollectionId collection) const
+{
+    return collection == database::CollectionId::AtoK ? List1 : List2;
+}
+
+void Form1::ConfirmExit()
+{
+    if (platform::MsgBox(kExitQuestion, platform::kButtonsYesNo, kExitCaption) ==
+        platform::kAnswerYes) {
+        platform::EndProgram(0);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    ConfirmExit();
+    event->ignore();
+}
+
+void Form1::TabStrip1_Click(int index)
+{
+    // A hidden list is no Tab stop: Tab goes from the tab strip to the list in view.
+    platform::ListBox* shown = nullptr;
+    platform::ListBox* hidden = nullptr;
+    if (index == 1) {
+        shown = List1;
+        hidden = List2;
+    } else if (index == 2) {
+        shown = List2;
+        hidden = List1;
+    } else {
+        return;
+    }
+    shown->setVisible(true);
+    shown->setFocusPolicy(Qt::StrongFocus);
+    hidden->setVisible(false);
+    hidden->setFocusPolicy(Qt::ClickFocus);
+}
+
+void Form1::OpenSelectedTitle(database::CollectionId collection)
+{
+    OpenTitle(CatalogueList(collection)->Text(), collection);
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,198 @@
+#include "windows/solve_viewer.h"
+
+#include "platform/ansi_text.h"
+#include "platform/key_codes.h"
+#include "platform/message_box.h"
+#include "platform/printer.h"
+#include "platform/text_box.h"
+#include "platform/twips.h"
+#include "windows/artwork.h"
+#include "windows/controls.h"
+#include "windows/number_text.h"
+#include "windows/window_commands.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace orvane::windows
+{
+namespace
+{
+
+const QString kInitialCaption = QStringLiteral("Viewing Solve...");
+const QString kPrinting = QStringLiteral("Printing solve... Please wait...");
+const QString kPrinted = QStringLiteral("Successfully spooled solve...");
+// Shown in the status line after a print that failed; the message box has said why.
+const QString kNotPrinted = QStringLiteral("Couldn't print solve...");
+const QString kPrintErrorLead = QStringLiteral("Error! Couldn't print solve... Error:");
+const QString kPrintErrorAdvice =
+    QStringLiteral("Please check your printer settings and try again!");
+
+platform::TextBox* MakeTextBox(QWidget* parent)
+{
+    auto* text = new platform::TextBox(parent);
+    NameControl(text, "Text1", QStringLiteral("Solve text"));
+    platform::PlaceTwips(text, 0, 120, 9495, 4695);
+    text->setFont(platform::MapFont(QStringLiteral("Fixedsys"), 9));
+    QPalette colours = text->palette();
+    colours.setColor(QPalette::Text, Qt::black);
+    text->setPalette(colours);
+    return text;
+}
+
+QLabel* MakeStatusLine(QWidget* parent)
+{
+    QLabel* status = MakeLabel(parent, "Label1", QString(), 0, 5040, 5175, 255);
+    status->setAccessibleName(QStringLiteral("Status"));
+    status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status->setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    return status;
+}
+
+} // namespace
+
+// The viewer as the solve loader sees it. Texts cross over as ANSI bytes, one byte to one
+// character, so the loader's lengths are the text box's lengths.
+class Form3::Viewer final : public database::ViewerSink
+{
+public:
+    explicit Viewer(Form3& form) : form_(form) {}
+
+    void ShowProgress() override { form_.ProgressBar1->show(); }
+    void SetProgress(double value) override
+    {
+        const int shown = static_cast<int>(qBound(0.0, value, 100.0));
+        if (shown != form_.ProgressBar1->value()) {
+            form_.ProgressBar1->setValue(shown);
+            // The loader keeps the event loop waiting until it is done; paint the bar now.
+            form_.ProgressBar1->repaint();
+        }
+    }
+    std::string GetText() const override { return platform::ToAnsi(form_.Text1->Text()); }
+    bool ReplaceText(std::string_view text) override
+    {
+        return form_.Text1->SetText(platform::FromAnsi(text));
+    }
+
+private:
+    Form3& form_;
+};
+
+Form3& Form3::Instance()
+{
+    return platform::SingleInstance<Form3>::Get();
+}
+
+bool Form3::Exists()
+{
+    return platform::SingleInstance<Form3>::Exists();
+}
+
+void Form3::Unload()
+{
+    platform::SingleInstance<Form3>::Unload();
+}
+
+Form3::Form3()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      Text1(MakeTextBox(this)), Label1(MakeStatusLine(this)),
+      ProgressBar1(MakeProgressBar(this, "ProgressBar1", QStringLiteral("Loading progress"), 0,
+                                   4920, 5175, 375)),
+      Command2(MakeButton(this, "Command2", QStringLiteral("&Print Solve"), 5280, 4920, 1335, 375)),
+      Command3(
+          MakeButton(this, "Command3", QStringLiteral("&Search for text"), 6720, 4920, 1455, 375)),
+      Command1(MakeButton(this, "Command1", QStringLiteral("&Cancel"), 8280, 4920, 1215, 375)),
+      viewer_(std::make_unique<Viewer>(*this))
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(kInitialCaption);
+    setWindowIcon(OrvaneIcon());
+    setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
+    // Fixed border: the window keeps the size of its client area.
+    platform::PlaceWindowTwips(this, 675, 945, 9510, 5355);
+    setFixedSize(size());
+
+    // The bar lies over the status line until Print hides it.
+    ProgressBar1->raise();
+
+    setTabOrder(Text1, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
+
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, [] { ShowFindDialog(); });
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+    connect(Text1, &platform::TextBox::KeyPress, this, &Form3::Text1_KeyPress);
+
+    // Command1 is the Cancel button: Esc presses it wherever the focus is in the viewer, the text
+    // box included.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancel->setContext(Qt::WindowShortcut);
+    connect(cancel, &QShortcut::activated, Command1, &QPushButton::click);
+
+    Text1->setFocus();
+    FitCaptions(this);
+}
+
+Form3::~Form3() = default;
+
+database::ViewerSink& Form3::Sink()
+{
+    return *viewer_;
+}
+
+bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
+{
+    return database::LoadSolve(platform::ToAnsi(title), collection, *viewer_);
+}
+
+void Form3::Command2_Click()
+{
+    ProgressBar1->hide();
+    Label1->setText(kPrinting);
+    // Printing holds the event loop until the job is handed over; show the status now.
+    Label1->repaint();
+    const int error = platform::PrintText(Text1->Text(), windowTitle());
+    if (error != 0) {
+        platform::MsgBox(kPrintErrorLead + ClassicNumberText(error) + QStringLiteral("\r\n\r\n") +
+                             kPrintErrorAdvice,
+                         platform::kButtonsOk);
+        Label1->setText(kNotPrinted);
+        return;
+    }
+    Label1->setText(kPrinted);
+}
+
+void Form3::Command1_Click()
+{
+    hide();
+    Unload();
+}
+
+void Form3::Text1_KeyPress(int code)
+{
+    if (code == platform::kKeyCtrlF) {
+        ShowFindDialog();
+    }
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    // The close box destroys the viewer, as Cancel does.
+    event->accept();
+    Unload();
+}
+
+void OpenTitle(const QString& title, database::CollectionId collection)
+{
+    Form3& viewer = Form3::Instance();
+    viewer.setWindowTitle(title);
+    viewer.show();
+    viewer.LoadTitle(title, collection);
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,65 @@
+#include "windows/startup.h"
+
+#include "database/collections.h"
+#include "platform/ansi_text.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+#include "windows/artwork.h"
+#include "windows/title_screen.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace orvane::windows
+{
+
+namespace
+{
+
+// Ends the program when the database files are missing.
+constexpr int kMissingFilesStatus = 1;
+
+// The windows are laid out for the classic desktop look: a frame's caption on its border line,
+// chiselled buttons and tabs. That look is taken unless the user asked for a style of their own.
+void UseClassicLook(const QApplication& application)
+{
+    const bool styleChosen = application.arguments().contains(QStringLiteral("-style")) ||
+                             !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
+    if (!styleChosen) {
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+            QApplication::setStyle(classic);
+        }
+    }
+}
+
+} // namespace
+
+bool StartUp()
+{
+    if (!database::CheckDatabaseFiles()) {
+        platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
+        platform::EndProgram(kMissingFilesStatus);
+        return false;
+    }
+    Form4& titleScreen = Form4::Instance();
+    titleScreen.show();
+    titleScreen.activateWindow();
+    return true;
+}
+
+int RunProgram(QApplication& application)
+{
+    UseClassicLook(application);
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setWindowIcon(OrvaneIcon());
+    // The program ends only through the main window's exit confirmation, never because its last
+    // window was closed or hidden (the title screen goes before the main window is shown).
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!StartUp()) {
+        return kMissingFilesStatus;
+    }
+    return application.exec();
+}
+
+} // namespace orvane::windows

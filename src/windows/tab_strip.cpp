@@ -1,0 +1,39 @@
+#include "windows/tab_strip.h"
+
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
+namespace orvane::windows
+{
+
+TabStrip::TabStrip(QWidget* parent) : QTabBar(parent)
+{
+    // The pane draws the line under the tabs itself.
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    // A click on a tab takes the focus, as Tab does.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QTabBar::currentChanged, this, [this](int index) { emit Click(index + 1); });
+}
+
+void TabStrip::paintEvent(QPaintEvent* event)
+{
+    {
+        QStylePainter painter(this);
+        QStyleOptionTabWidgetFrame pane;
+        pane.initFrom(this);
+        const int tabsHeight = count() > 0 ? tabRect(0).height() : 0;
+        const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+        pane.rect = QRect(0, tabsHeight - overlap, width(), height() - tabsHeight + overlap);
+        pane.shape = shape();
+        pane.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        pane.tabBarSize = QSize(tabRect(count() - 1).right() + 1, tabsHeight);
+        pane.tabBarRect = QRect(0, 0, pane.tabBarSize.width(), tabsHeight);
+        pane.selectedTabRect = tabRect(currentIndex());
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    }
+    QTabBar::paintEvent(event);
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTabBar>
+
+namespace orvane::windows
+{
+
+// A tab strip: a row of tabs above a pane. The pane is only drawn; the controls that belong to a
+// tab are the window's own, laid over the pane, and the window shows the ones of the selected
+// tab.
+class TabStrip final : public QTabBar
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TabStrip)
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+
+    // The selected tab, counted from 1; 0 with no tab.
+    int SelectedIndex() const { return currentIndex() + 1; }
+
+signals:
+    // A tab was selected, by mouse or keyboard; `index` counts from 1.
+    void Click(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace orvane::windows

@@ -1,0 +1,163 @@
+#include "windows/title_screen.h"
+
+#include "database/collection_loader.h"
+#include "platform/ansi_text.h"
+#include "platform/list_box.h"
+#include "platform/message_box.h"
+#include "platform/twips.h"
+#include "windows/artwork.h"
+#include "windows/controls.h"
+#include "windows/main_window.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace orvane::windows
+{
+namespace
+{
+
+QFont TitleFont(double points, bool bold, bool italic)
+{
+    return platform::MapFont(QStringLiteral("Times New Roman"), points, bold, italic);
+}
+
+QFrame* MakeBorder(QWidget* parent)
+{
+    auto* border = new QFrame(parent);
+    NameControl(border, "Shape2", QStringLiteral("Border"));
+    border->setFrameStyle(QFrame::Box | QFrame::Plain);
+    border->setLineWidth(1);
+    border->setAttribute(Qt::WA_TransparentForMouseEvents);
+    platform::PlaceTwips(border, 0, 0, 6735, 5175);
+    return border;
+}
+
+QLabel* MakeTitleLabel(QWidget* parent, const char* name, const QString& caption, int top,
+                       int height, const QFont& font)
+{
+    QLabel* label = MakeLabel(parent, name, caption, 120, top, 6495, height);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(font);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(colours);
+    return label;
+}
+
+// Fills the main window's catalogues and this window's bars while the index files are read.
+class CatalogueFiller final : public database::CatalogueSink
+{
+public:
+    CatalogueFiller(Form1& catalogue, QProgressBar* bar1, QProgressBar* bar2)
+        : lists_{catalogue.List1, catalogue.List2}, bars_{bar1, bar2}
+    {
+    }
+
+    void AddTitle(database::CollectionId collection, std::string_view title) override
+    {
+        lists_[Slot(collection)]->AddItem(platform::FromAnsi(title));
+    }
+
+    void SetProgress(database::CollectionId collection, float value) override
+    {
+        QProgressBar* bar = bars_[Slot(collection)];
+        const int shown = static_cast<int>(qBound(0.0F, value, 100.0F));
+        if (shown != bar->value()) {
+            bar->setValue(shown);
+            // The handler keeps the event loop waiting until both files are read; paint the bar
+            // now so that it moves.
+            bar->repaint();
+        }
+    }
+
+private:
+    static std::size_t Slot(database::CollectionId collection)
+    {
+        return collection == database::CollectionId::AtoK ? 0 : 1;
+    }
+
+    std::array<platform::ListBox*, 2> lists_;
+    std::array<QProgressBar*, 2> bars_;
+};
+
+} // namespace
+
+Form4& Form4::Instance()
+{
+    return platform::SingleInstance<Form4>::Get();
+}
+
+bool Form4::Exists()
+{
+    return platform::SingleInstance<Form4>::Exists();
+}
+
+void Form4::Unload()
+{
+    platform::SingleInstance<Form4>::Unload();
+}
+
+// Controls are made in the order of their members: a container before what it holds.
+Form4::Form4()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), Shape2(MakeBorder(this)),
+      Label1(MakeTitleLabel(this, "Label1", QStringLiteral("Kestrow"), 120, 615,
+                            TitleFont(27.75, true, true))),
+      Label2(MakeTitleLabel(this, "Label2", QStringLiteral("Presents"), 840, 615,
+                            TitleFont(26.25, false, false))),
+      Label3(MakeTitleLabel(this, "Label3", QStringLiteral("Orvane '97"), 1560, 855,
+                            TitleFont(36, true, true))),
+      Label8(MakeLabel(this, "Label8", QStringLiteral("- Spring Edition"), 4920, 2280, 1455, 255)),
+      Frame1(MakeFrame(this, "Frame1", QString(), QStringLiteral("Start"), 120, 2520, 6495, 2535)),
+      Frame2(MakeFrame(Frame1, "Frame2", QStringLiteral("Status:"), QStringLiteral("Status"), 120,
+                       240, 1815, 1455)),
+      Label11(MakeLabel(Frame2, "Label11", QStringLiteral("Initializing Database 1"), 120, 240,
+                        1575, 255)),
+      ProgressBar3(MakeProgressBar(Frame2, "ProgressBar3",
+                                   QStringLiteral("Initializing Database 1"), 240, 480, 1455, 255)),
+      Label12(MakeLabel(Frame2, "Label12", QStringLiteral("Initializing Database 2"), 120, 840,
+                        1575, 255)),
+      ProgressBar4(MakeProgressBar(
+          Frame2, "ProgressBar4", QStringLiteral("Initializing Database 2"), 240, 1080, 1455, 255)),
+      Command2(
+          MakeButton(Frame1, "Command2", QStringLiteral("&Enter Orvane"), 120, 2040, 1815, 375))
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(platform::ApplicationTitle());
+    setWindowIcon(OrvaneIcon());
+    const QFont normal = platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25);
+    setFont(normal);
+    // No border: the window is its client area.
+    platform::PlaceWindowTwips(this, 1710, 1680, 6765, 5190);
+    setFixedSize(size());
+
+    Label8->setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    // Frame1 has a font of its own, but no caption to show it; what it holds keeps the window's.
+    Frame1->setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    Frame2->setFont(normal);
+    Command2->setFont(normal);
+
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+    Command2->setFocus();
+    FitCaptions(this);
+}
+
+Form4::~Form4() = default;
+
+void Form4::Command2_Click()
+{
+    // The main window comes into being here, hidden, as the catalogues are filled; the handler
+    // does not return before it is shown, so the button cannot be pressed twice.
+    Form1& main = Form1::Instance();
+    CatalogueFiller filler(main, ProgressBar3, ProgressBar4);
+    database::LoadCollections(filler);
+
+    Unload();
+    main.setEnabled(true);
+    main.show();
+    main.activateWindow();
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace orvane::windows
+{
+
+// Commands that open the program's smaller windows, run from the solve viewer and the main
+// window.
+
+// Shows the find dialog beside the solve viewer, with the focus in its search text.
+void ShowFindDialog();
+// Shows the title search window with an empty result list and the focus in its search text.
+void OpenTitleSearch();
+// Shows the version information window with the total number of solves.
+void ShowVersionInfo();
+
+} // namespace orvane::windows
