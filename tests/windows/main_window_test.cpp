@@ -1,0 +1,309 @@
+// The main window: opening titles from both catalogues, the exit confirmation, the tabs and the
+// Tab order over the two stacked lists.
+
+#include "platform/ansi_text.h"
+#include "platform/list_box.h"
+#include "platform/message_box.h"
+#include "platform/text_box.h"
+#include "window_test_support.h"
+#include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/tab_strip.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+using orvane::database::CollectionId;
+using orvane::platform::ListBox;
+using orvane::testing::BlankFilled;
+using orvane::testing::WindowTestScope;
+using orvane::windows::Form1;
+using orvane::windows::Form3;
+namespace recorder = orvane::platform::message_box_recorder;
+
+namespace
+{
+
+// Two small catalogues; each solve's text names its title so that a mix-up shows.
+void AddCatalogues(orvane::testing::FixtureDatabase& database)
+{
+    database.AddSolve(CollectionId::AtoK, "Bravo", BlankFilled("Solve of Bravo\r\nLine 2"));
+    database.AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Solve of Alpha\r\nLine 2"));
+    database.AddSolve(CollectionId::LtoZ, "Zulu", BlankFilled("Solve of Zulu"));
+    database.AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("Solve of Lima"));
+}
+
+int IndexOf(const ListBox* list, const QString& title)
+{
+    for (int i = 0; i < list->ListCount(); ++i) {
+        if (list->List(i) == title) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DoubleClickEntry(ListBox* list, int row)
+{
+    const QRect entry = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+}
+
+void PressEnterOnEntry(ListBox* list, int row)
+{
+    list->SetListIndex(row);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+void SelectTab(Form1& main, int index)
+{
+    const QRect tab = main.TabStrip1->tabRect(index - 1);
+    QTest::mouseClick(main.TabStrip1, Qt::LeftButton, {}, tab.center());
+}
+
+QWidget* PressTab(Qt::Key key = Qt::Key_Tab)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+class MainWindowTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensTitle_data();
+    void opensTitle();
+    void secondTitleReplacesFirst();
+    void titlesBeyondAsciiRoundTrip();
+    void exitConfirmation_data();
+    void exitConfirmation();
+    void tabsShowOneListAndTabSkipsTheHiddenOne();
+    void everyControlHasAnAccessibleName();
+};
+
+void MainWindowTest::opensTitle_data()
+{
+    QTest::addColumn<int>("collection");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("A to K, double-click") << 1 << false << "Alpha"
+                                          << "Solve of Alpha\r\nLine 2";
+    QTest::newRow("A to K, Enter") << 1 << true << "Bravo"
+                                   << "Solve of Bravo\r\nLine 2";
+    QTest::newRow("L to Z, double-click") << 2 << false << "Lima"
+                                          << "Solve of Lima";
+    QTest::newRow("L to Z, Enter") << 2 << true << "Zulu"
+                                   << "Solve of Zulu";
+}
+
+void MainWindowTest::opensTitle()
+{
+    QFETCH(int, collection);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    SelectTab(main, collection);
+    ListBox* list = collection == 1 ? main.List1 : main.List2;
+    const int row = IndexOf(list, title);
+    QVERIFY(row >= 0);
+
+    if (byEnter) {
+        PressEnterOnEntry(list, row);
+    } else {
+        DoubleClickEntry(list, row);
+    }
+
+    QVERIFY(Form3::Exists());
+    Form3& viewer = Form3::Instance();
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(viewer.windowTitle(), title);
+    QCOMPARE(viewer.Text1->Text(), text);
+    // The bar stays shown, full, over the status line until Print.
+    QVERIFY(viewer.ProgressBar1->isVisible());
+    QCOMPARE(viewer.ProgressBar1->value(), 100);
+    QVERIFY(recorder::Shown().isEmpty());
+}
+
+void MainWindowTest::secondTitleReplacesFirst()
+{
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    DoubleClickEntry(main.List1, IndexOf(main.List1, "Alpha"));
+    Form3* first = &Form3::Instance();
+    QCOMPARE(first->windowTitle(), QStringLiteral("Alpha"));
+
+    DoubleClickEntry(main.List1, IndexOf(main.List1, "Bravo"));
+
+    // The same viewer, with the caption and the whole text of the second title.
+    QCOMPARE(&Form3::Instance(), first);
+    QCOMPARE(first->windowTitle(), QStringLiteral("Bravo"));
+    QCOMPARE(first->Text1->Text(), QStringLiteral("Solve of Bravo\r\nLine 2"));
+}
+
+void MainWindowTest::titlesBeyondAsciiRoundTrip()
+{
+    WindowTestScope scope;
+    // Windows-1252 bytes: e9 é, 80 €, 81 unassigned, ae ®, fc ü, df ß, 9c œ.
+    scope.Database().AddSolve(CollectionId::AtoK, "Caf\xe9 \x80\x81 Quest\xae",
+                              BlankFilled("Men\xfc: Stra\xdf"
+                                          "e \x9c"));
+    scope.Database().AddSolve(CollectionId::AtoK, "Cafe Quest", BlankFilled("plain"));
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    const QString title = QStringLiteral(u"Café €\u0081 Quest®");
+    const int row = IndexOf(main.List1, title);
+    QVERIFY2(row >= 0, qPrintable(main.List1->List(0) + " / " + main.List1->List(1)));
+
+    PressEnterOnEntry(main.List1, row);
+
+    Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.windowTitle(), title);
+    QCOMPARE(viewer.Text1->Text(), QStringLiteral(u"Menü: Straße œ"));
+}
+
+void MainWindowTest::exitConfirmation_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("close box") << false;
+    QTest::newRow("File, Exit") << true;
+}
+
+void MainWindowTest::exitConfirmation()
+{
+    QFETCH(bool, fromMenu);
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    DoubleClickEntry(main.List1, IndexOf(main.List1, "Alpha"));
+    const auto requestExit = [&] {
+        if (fromMenu) {
+            main.exitds->trigger();
+        } else {
+            // As the window manager asks, for the close box and Alt+F4 alike.
+            main.windowHandle()->close();
+        }
+    };
+
+    recorder::QueueAnswer(orvane::platform::kAnswerNo);
+    requestExit();
+
+    auto shown = recorder::Shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Do you wish to exit Orvane '97?"));
+    QCOMPARE(shown[0].buttons, orvane::platform::kButtonsYesNo);
+    QCOMPARE(shown[0].caption, QStringLiteral("Quit"));
+    // No: the program goes on with every window as it was.
+    QVERIFY(scope.EndedWith().isEmpty());
+    QVERIFY(main.isVisible());
+    QVERIFY(Form3::Exists());
+    QVERIFY(Form3::Instance().isVisible());
+    QCOMPARE(Form3::Instance().Text1->Text(), QStringLiteral("Solve of Alpha\r\nLine 2"));
+
+    recorder::QueueAnswer(orvane::platform::kAnswerYes);
+    requestExit();
+
+    QCOMPARE(recorder::Shown().size(), 2);
+    QCOMPARE(scope.EndedWith(), QList<int>{0});
+}
+
+void MainWindowTest::tabsShowOneListAndTabSkipsTheHiddenOne()
+{
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    QCOMPARE(main.TabStrip1->tabText(0), QStringLiteral("IBM - &A Through K Collection"));
+    QCOMPARE(main.TabStrip1->tabToolTip(0), QStringLiteral("View solves A-K"));
+    QCOMPARE(main.TabStrip1->tabText(1), QStringLiteral("IBM - &L Through Z Collection"));
+    QCOMPARE(main.TabStrip1->tabToolTip(1), QStringLiteral("View Solves L-Z"));
+    // Both lists lie in the same place.
+    QCOMPARE(main.List1->geometry(), main.List2->geometry());
+    QTRY_COMPARE(QApplication::focusWidget(), main.TabStrip1);
+
+    // First tab: Tab goes tab strip, List1, Command1, Command2, and round again.
+    QVERIFY(main.List1->isVisible());
+    QCOMPARE(PressTab(), main.List1);
+    QCOMPARE(PressTab(), main.Command1);
+    QCOMPARE(PressTab(), main.Command2);
+    QCOMPARE(PressTab(), main.TabStrip1);
+
+    SelectTab(main, 2);
+
+    QCOMPARE(main.TabStrip1->SelectedIndex(), 2);
+    QVERIFY(main.List2->isVisible());
+    QVERIFY(!main.List1->isVisible());
+    QCOMPARE(QApplication::focusWidget(), main.TabStrip1);
+    QCOMPARE(PressTab(), main.List2);
+    QCOMPARE(PressTab(), main.Command1);
+    QCOMPARE(PressTab(Qt::Key_Backtab), main.List2);
+    QCOMPARE(PressTab(Qt::Key_Backtab), main.TabStrip1);
+
+    // Back to the first tab with the keyboard: List2 is out of the Tab order again.
+    QTest::keyClick(main.TabStrip1, Qt::Key_Left);
+
+    QCOMPARE(main.TabStrip1->SelectedIndex(), 1);
+    QVERIFY(main.List1->isVisible());
+    QVERIFY(!main.List2->isVisible());
+    QCOMPARE(PressTab(), main.List1);
+    QCOMPARE(PressTab(), main.Command1);
+}
+
+void MainWindowTest::everyControlHasAnAccessibleName()
+{
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    DoubleClickEntry(main.List1, 0);
+    Form3& viewer = Form3::Instance();
+
+    // What a screen reader says for each control: its caption, or what it holds.
+    const QList<QPair<QWidget*, QString>> expected = {
+        {main.List1, "A to K titles"},
+        {main.List2, "L to Z titles"},
+        {main.Command1, "Search for Solve"},
+        {main.Command2, "Display Version Info"},
+        {main.Frame1, "Orvane '97 -=- By: Kestrow"},
+        {viewer.Text1, "Solve text"},
+        {viewer.Command2, "Print Solve"},
+        {viewer.Command3, "Search for text"},
+        {viewer.Command1, "Cancel"},
+    };
+    for (const auto& [control, name] : expected) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+    // And no control of either window goes without a name; object names stay the control names.
+    for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&viewer)}) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
+                continue; // parts that Qt adds inside a control
+            }
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        }
+    }
+    QCOMPARE(main.findChild<ListBox*>("List1"), main.List1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "fixture_database.h"
+
+#include <QList>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace orvane::testing
+{
+
+// A solve's text as the database stores it with blank fill: the loader trims the fill off the
+// last block, so the viewer shows exactly `text` (which must not start or end with a blank).
+std::string BlankFilled(std::string_view text);
+
+// What every window test needs: a fixture database as the current directory, message boxes
+// recorded and answered instead of shown, the end of the program recorded instead of done, and
+// no window left over from the test before.
+class WindowTestScope final
+{
+public:
+    WindowTestScope();
+    ~WindowTestScope();
+    WindowTestScope(const WindowTestScope&) = delete;
+    WindowTestScope& operator=(const WindowTestScope&) = delete;
+
+    FixtureDatabase& Database() { return database_; }
+    // The exit statuses the program was ended with, in order.
+    const QList<int>& EndedWith() const;
+
+private:
+    FixtureDatabase database_;
+    QString previousDirectory_;
+};
+
+// Destroys every window of the program and lets the deletions happen.
+void UnloadAllWindows();
+
+// The top-level windows now visible, by object name.
+QStringList VisibleWindows();
+
+// Runs the start-up and presses Enter on the title screen's button; true when the main window is
+// shown and active afterwards.
+bool EnterProgram();
+
+} // namespace orvane::testing

@@ -1,0 +1,23 @@
+# Qt Test suites of the windows, each driving the real widgets over a small fixture database on
+# the offscreen platform.
+add_library(orvane_window_test_support STATIC window_test_support.cpp)
+target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_test_fixtures Qt6::Test)
+target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+set(orvane_window_suites startup_test main_window_test solve_viewer_test print_test)
+foreach(suite IN LISTS orvane_window_suites)
+    add_executable(${suite} ${suite}.cpp)
+    target_link_libraries(${suite} PRIVATE orvane_window_test_support)
+    add_test(NAME windows.${suite} COMMAND ${suite})
+    set_tests_properties(windows.${suite} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
+        LABELS windows)
+endforeach()
+
+# Printing goes to a real print server, started for these tests and stopped after them.
+target_link_libraries(print_test PRIVATE orvane_test_print_server)
+set_tests_properties(windows.print_test PROPERTIES
+    FIXTURES_REQUIRED print_server
+    RESOURCE_LOCK print_server)
+
+add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
