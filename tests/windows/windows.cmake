@@ -4,7 +4,11 @@ add_library(orvane_window_test_support STATIC window_test_support.cpp)
 target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_test_fixtures Qt6::Test)
 target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-set(orvane_window_suites startup_test main_window_test solve_viewer_test print_test)
+set(orvane_window_suites startup_test main_window_test solve_viewer_test)
+# Printing needs the print server that the platform's tests set up.
+if(TARGET orvane_test_print_server)
+    list(APPEND orvane_window_suites print_test)
+endif()
 foreach(suite IN LISTS orvane_window_suites)
     add_executable(${suite} ${suite}.cpp)
     target_link_libraries(${suite} PRIVATE orvane_window_test_support)
@@ -15,9 +19,11 @@ foreach(suite IN LISTS orvane_window_suites)
 endforeach()
 
 # Printing goes to a real print server, started for these tests and stopped after them.
-target_link_libraries(print_test PRIVATE orvane_test_print_server)
-set_tests_properties(windows.print_test PROPERTIES
-    FIXTURES_REQUIRED print_server
-    RESOURCE_LOCK print_server)
+if(TARGET orvane_test_print_server)
+    target_link_libraries(print_test PRIVATE orvane_test_print_server)
+    set_tests_properties(windows.print_test PROPERTIES
+        FIXTURES_REQUIRED print_server
+        RESOURCE_LOCK print_server)
+endif()
 
 add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
