@@ -17,20 +17,28 @@ namespace
 constexpr std::size_t kChunkSize = 256 * 1024;
 
 // The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
-// pass that looks for both at once, 16 bytes at a time where the processor has the instructions
+// pass that looks for both at once, 32 bytes at a time where the processor has the instructions
 // for it, costs far less per line than a memchr call for each of the two.
 const char* FindLineEnd(const char* from, const char* to)
 {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; to - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int ends =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-        if (ends != 0) {
-            return from + std::countr_zero(static_cast<unsigned>(ends));
+    auto ends = [&](const char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    };
+    for (; to - from >= 32; from += 32) {
+        if (const unsigned found = ends(from) | ends(from + 16) << 16; found != 0) {
+            return from + std::countr_zero(found);
         }
+    }
+    if (to - from >= 16) {
+        if (const unsigned found = ends(from); found != 0) {
+            return from + std::countr_zero(found);
+        }
+        from += 16;
     }
     while (from != to && *from != '\r' && *from != '\n') {
         ++from;
