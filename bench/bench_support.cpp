@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace orvane::bench
@@ -95,6 +96,22 @@ int RunProcess(const std::vector<std::string>& args, const std::filesystem::path
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+double ChildCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void CountChildCpu(benchmark::State& state, double since)
+{
+    state.counters["child_cpu_time"] =
+        benchmark::Counter(ChildCpuSeconds() - since, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace orvane::bench

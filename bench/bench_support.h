@@ -55,4 +55,11 @@ public:
 // exit status, or -1 when it could not be started or did not exit normally.
 int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
 
+// CPU time, user and system, of the child processes that have ended so far, in seconds.
+double ChildCpuSeconds();
+// Records the CPU time the child processes took since `since` (from ChildCpuSeconds), per
+// iteration, so that the report can set it beside the figure's own CPU time: the clock on the
+// wall is the figure, but on a busy machine CPU time tells the code's cost from the waiting.
+void CountChildCpu(benchmark::State& state, double since);
+
 } // namespace orvane::bench

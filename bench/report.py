@@ -7,8 +7,10 @@
 
 Benchmarks are named "ROW | SUBJECT" (the figure) and "ROW | vs SUBJECT" (its baseline). Each
 figure is the median of the repetitions: bytes per second where the benchmark counts bytes, time
-on the wall otherwise. The ratio is figure / baseline. Counters target_ratio_min and
-target_ratio_max on the figure are checked against that ratio.
+on the wall otherwise. The ratio is figure / baseline. The CPU ratio sets the CPU time of both
+sides beside each other (a program's own and that of the programs it ran, counted in
+child_cpu_time): on a busy machine it shows the cost of the code apart from the waiting. Counters
+target_ratio_min and target_ratio_max on the figure are checked against the ratio.
 """
 
 import json
@@ -51,8 +53,11 @@ class Figure:
         self.entry = entry
         if self.error:
             return
+        unit = TO_SECONDS[entry.get("time_unit", "ns")]
         self.throughput = entry.get("bytes_per_second")
-        self.seconds = entry["real_time"] * TO_SECONDS[entry.get("time_unit", "ns")]
+        self.seconds = entry["real_time"] * unit
+        # CPU time of the benchmark itself and of the programs it ran.
+        self.cpu_seconds = entry["cpu_time"] * unit + entry.get("child_cpu_time", 0.0)
 
     def value(self):
         return self.throughput if self.throughput is not None else self.seconds
@@ -100,20 +105,24 @@ def target_text(figure, ratio):
 
 
 def print_table(named, out=sys.stdout):
-    header = ("What", "Figure (median)", "Baseline (median, same run)", "Ratio", "Target")
+    header = ("What", "Figure (median)", "Baseline (median, same run)", "Ratio", "CPU ratio",
+              "Target")
     lines = []
     for row, slot in rows(named).items():
         if slot["figure"] is None:
             continue
         subject, figure = slot["figure"]
-        baseline_text, ratio = "", None
+        baseline_text, ratio, cpu_ratio = "", None, None
         if slot["baseline"] is not None:
             base_subject, baseline = slot["baseline"]
             baseline_text = baseline.text(base_subject)
             if not figure.error and not baseline.error and baseline.value() > 0:
                 ratio = figure.value() / baseline.value()
+                if figure.throughput is None and baseline.cpu_seconds > 0:
+                    cpu_ratio = figure.cpu_seconds / baseline.cpu_seconds
         lines.append((row, figure.text(subject), baseline_text,
                       "" if ratio is None else f"{ratio:.2f}",
+                      "" if cpu_ratio is None else f"{cpu_ratio:.2f}",
                       "" if figure.error else target_text(figure, ratio)))
     widths = [max(len(line[i]) for line in lines + [header]) for i in range(len(header))]
 
@@ -126,11 +135,15 @@ def print_table(named, out=sys.stdout):
         show(line)
 
 
-def machine_note(context):
+def load_average():
     with open("/proc/loadavg") as loadavg:
-        load = " ".join(loadavg.read().split()[:3])
+        return " ".join(loadavg.read().split()[:3])
+
+
+def machine_note(context, load_before):
     return (f"{context.get('date', '')}, {context.get('num_cpus', '?')} CPUs at "
-            f"{context.get('mhz_per_cpu', '?')} MHz, load average {load}")
+            f"{context.get('mhz_per_cpu', '?')} MHz; load average {load_before} before, "
+            f"{load_average()} after")
 
 
 def run(build_dir, repetitions):
@@ -139,7 +152,7 @@ def run(build_dir, repetitions):
         programs = [line.strip() for line in programs if line.strip()]
     out_dir = os.path.join(build_dir, "bench-results")
     os.makedirs(out_dir, exist_ok=True)
-    named, context = {}, {}
+    named, context, load_before = {}, {}, load_average()
     for program in programs:
         stem = os.path.basename(program)
         result = os.path.join(out_dir, stem + ".json")
@@ -156,7 +169,7 @@ def run(build_dir, repetitions):
             results = json.load(data)
         context = results["context"]
         named.update(medians(results))
-    print(f"\nBenchmarks of {machine_note(context)}\n")
+    print(f"\nBenchmarks of {machine_note(context, load_before)}\n")
     print_table(named)
 
 

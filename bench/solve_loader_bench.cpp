@@ -93,9 +93,11 @@ void GrepLine(benchmark::State& state, const IndexCase& index, Position position
         state.SkipWithError("grep does not find the line");
         return;
     }
+    const double since = ChildCpuSeconds();
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunProcess(args));
     }
+    CountChildCpu(state, since);
 }
 
 #ifdef ORVANE_DB_TOOL
@@ -111,9 +113,11 @@ void ShowTitle(benchmark::State& state, const IndexCase& index, Position positio
         state.SkipWithError("orvane-db show does not load the title");
         return;
     }
+    const double since = ChildCpuSeconds();
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunProcess(args, root));
     }
+    CountChildCpu(state, since);
 }
 #endif
 
