@@ -5,12 +5,12 @@
 // The same arguments always give the same bytes.
 //
 // Titles are assembled from word lists through a bijection of the line number, so every title of
-// an index is different and neighbouring lines share nothing; they run from about 10 to 70
-// characters, share their first words with many others, come in mixed letter case, and some hold
-// Windows-1252 letters above 127. Lines share solves: each collection has a pool of up to 1400
-// solves of 1 to 98 blocks plus one of 99 blocks, and every line names one of them. The pool is
-// larger than one data file may grow (the index's offset field has 7 digits), so a full pool
-// spills into a further data file, named like ibm_a-k.d01.
+// an index is different and neighbouring lines share nothing; they run from about 10 to 80
+// characters (48 on average), share their first words with many others, come in mixed letter
+// case, and some hold Windows-1252 letters above 127. Lines share solves: each collection has a
+// pool of up to 1400 solves of 1 to 98 blocks plus one of 99 blocks, and every line names one of
+// them. The pool is larger than one data file may grow (the index's offset field has 7 digits), so
+// a full pool spills into a further data file, named like ibm_a-k.d01.
 
 #include "database/collections.h"
 #include "database/descrambler.h"
@@ -322,7 +322,8 @@ public:
     {
         if (file_ != nullptr) {
             std::fclose(file_);
-            std::filesystem::remove(temp_);
+            std::error_code ignored;
+            std::filesystem::remove(temp_, ignored);
         }
     }
     OutputFile(const OutputFile&) = delete;
