@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test sanitize valgrind fuzz bench format clean
 
 all: build
 
@@ -19,8 +19,59 @@ build: configure
 run: build
 	cd $(BUILD)/sample && ../src/app/orvane
 
+# The whole suite, then the whole suite again under the sanitizers; either failing fails the target.
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+ifneq ($(PRESET),asan)
+	@$(MAKE) --no-print-directory sanitize
+endif
+
+# Every test built with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan), the windows'
+# tests included. Leaks inside system libraries are suppressed by name in tests/lsan.supp.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	$(SANITIZER_ENV) ctest --preset asan -j $(JOBS)
+
+# The database tests under valgrind memcheck (also part of the suite that make test runs).
+valgrind: build
+	ctest --preset $(PRESET) -L memcheck
+
+# Fuzzing with clang's libFuzzer in a build folder of its own (build/fuzz): builds the fuzz targets,
+# makes the seed corpus from the sample database (or from small made-up ones when it cannot be
+# built), and runs each target for FUZZ_SECONDS. Inputs that broke something land in
+# build/fuzz/findings; the corpus grows in build/fuzz/corpus and is reused by the next run.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD   := build/fuzz
+FUZZERS      := index_record_fuzzer solve_loader_fuzzer collection_loader_fuzzer
+FUZZ_TMP     := $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
+
+fuzz: configure
+	@scripts/install-deps.sh fuzz
+	@cmake --build $(BUILD) --target sample_database -j $(JOBS) >/dev/null \
+		|| echo "No sample database: seeding from made-up databases only"
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON \
+		-DORVANE_BUILD_GUI=OFF -DORVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@rm -rf $(FUZZ_BUILD)/seeds
+	@$(FUZZ_BUILD)/fuzz/make_seed_corpus $(FUZZ_BUILD)/seeds $(BUILD)/sample/db
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for fuzzer in $(FUZZERS); do \
+		case $$fuzzer in index_record_fuzzer) max_len=4096 ;; *) max_len=65536 ;; esac; \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer; \
+		echo "== $$fuzzer, $(FUZZ_SECONDS) s"; \
+		TMPDIR=$(FUZZ_TMP) $(FUZZ_BUILD)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) \
+			-max_len=$$max_len -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+			-dict=fuzz/database.dict -artifact_prefix=$(FUZZ_BUILD)/findings/$$fuzzer- \
+			$(FUZZ_BUILD)/corpus/$$fuzzer $(FUZZ_BUILD)/seeds/$$fuzzer \
+			2>$(FUZZ_BUILD)/$$fuzzer.log \
+		|| { tail -n 60 $(FUZZ_BUILD)/$$fuzzer.log; exit 1; }; \
+		grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_BUILD)/$$fuzzer.log; \
+	done
 
 # Benchmarks, on the release build: writes the generated databases once (build/release/bench-data),
 # runs every benchmark and prints one table, each figure beside its baseline from the same run.

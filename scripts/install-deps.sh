@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when they are missing.
+# Installs the Debian packages the build, the program and the tests need, when they are missing
+# (with the argument `fuzz`, also those of the fuzz targets).
 # Runs apt-get only as root; otherwise it names what is missing and fails.
 set -euo pipefail
 
@@ -9,7 +10,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core
+    valgrind
 )
+# `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
