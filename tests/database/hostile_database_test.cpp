@@ -205,8 +205,8 @@ std::vector<HostileCase> HostileCases()
     const std::string fullBlock(1024, 'x');
 
     std::vector<HostileCase> cases = {
-        // Names from the index that are not plain names of db/: never opened, even where a file
-        // by that name exists, so the note stands alone.
+        // A data file name that names no file, or is not a plain name of db/ (never opened, even
+        // where a file by that name exists): nothing is read, and the note stands alone.
         NamedFile("MissingDataFile", "gone.db", nullptr, NoteAlone()),
         NamedFile(
             "ParentFolderName", "../out.db",
