@@ -50,10 +50,20 @@ std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path
 std::FILE* OpenForReading(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (!std::filesystem::is_regular_file(path, error)) {
         return nullptr;
     }
     return std::fopen(path.c_str(), "rb");
+}
+
+std::FILE* CreateForWriting(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), "wb");
 }
 
 } // namespace orvane::database

@@ -15,7 +15,12 @@ namespace orvane::database
 std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path& root,
                                                      std::string_view name);
 
-// Opens a file for binary reading; a directory is not a file and gives nullptr.
+// Opens a file for binary reading. Only a regular file opens: a directory, a named pipe or a
+// device gives nullptr, since reading one would fail or wait for ever.
 std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// Creates or truncates a file for binary writing; where something other than a regular file
+// stands at `path`, nothing is opened and the result is nullptr.
+std::FILE* CreateForWriting(const std::filesystem::path& path);
 
 } // namespace orvane::database

@@ -91,7 +91,7 @@ bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
         data.Reset(OpenForReading(*path));
     }
     ok = ok && data;
-    ScopedFile scratch(std::fopen(scratchPath.c_str(), "wb"));
+    ScopedFile scratch(CreateForWriting(scratchPath));
     ok = ok && scratch;
     if (data && std::fseek(data.get(), static_cast<long>(record.offset), SEEK_SET) != 0) {
         ok = false;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvane::database
@@ -55,6 +56,8 @@ std::map<std::string, std::string> Listing(const std::filesystem::path& root)
             listing[name] = "link";
         } else if (entry.is_directory()) {
             listing[name] = "dir";
+        } else if (!entry.is_regular_file()) {
+            listing[name] = "other"; // a named pipe: reading it would wait for a writer
         } else {
             listing[name] = "file " + std::to_string(entry.file_size()) + " " +
                             std::to_string(Checksum(entry.path()));
@@ -138,6 +141,13 @@ struct HostileCase {
 void PrintTo(const HostileCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+void MakeFifo(const std::filesystem::path& path)
+{
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        throw std::runtime_error("cannot make a named pipe at " + path.string());
+    }
 }
 
 std::string NoteAlone()
@@ -414,6 +424,43 @@ std::vector<HostileCase> HostileCases()
                      false,
                      kPrevious,
                      {},
+                     {}});
+    // Named pipes where files are expected: nothing waits on them. An index reads as empty, a
+    // data file cannot be read, and no scratch file can be staged.
+    cases.push_back({"IndexIsANamedPipe",
+                     [](FixtureDatabase& db) {
+                         db.Remove("ibm_a-k.map");
+                         MakeFifo(db.Db("ibm_a-k.map"));
+                     },
+                     false,
+                     "T",
+                     false,
+                     kPrevious,
+                     {},
+                     {}});
+    cases.push_back({"DataFileIsANamedPipe",
+                     [](FixtureDatabase& db) {
+                         db.Remove("ibm_a-k.db");
+                         MakeFifo(db.Db("ibm_a-k.db"));
+                         db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
+                     },
+                     false,
+                     "T",
+                     true,
+                     NoteAlone(),
+                     {"T"},
+                     {}});
+    cases.push_back({"ScratchPathIsANamedPipe",
+                     [](FixtureDatabase& db) {
+                         db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
+                         PutSolve(db);
+                         MakeFifo(db.Db("velm.~m_"));
+                     },
+                     true,
+                     "T",
+                     true,
+                     NoteAlone(),
+                     {"T"},
                      {}});
     // The scratch file cannot be created: nothing can be staged, so the note stands alone, and
     // what the directory holds stays.
