@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +30,38 @@ void TargetRatioAtLeast(benchmark::State& state, double ratio)
 void TargetRatioAtMost(benchmark::State& state, double ratio)
 {
     state.counters["target_ratio_max"] = ratio;
+}
+
+void TargetTimeAtMost(benchmark::State& state, double seconds)
+{
+    state.counters["target_time_max"] = seconds;
+}
+
+void TargetMemoryAtMost(benchmark::State& state, double megabytes)
+{
+    state.counters["target_memory_max"] = megabytes;
+}
+
+void ResetPeakMemory()
+{
+    // Writing 5 sets the peak back to the present size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // given in kB
+        }
+    }
+    return 0.0;
+}
+
+void ReportPeakMemory(benchmark::State& state)
+{
+    state.counters["peak_memory"] = PeakMemoryMegabytes();
 }
 
 std::filesystem::path BenchDatabase(std::string_view name)

@@ -19,8 +19,16 @@ std::string FigureName(std::string_view row, std::string_view subject);
 std::string BaselineName(std::string_view row, std::string_view subject);
 
 // Targets the report checks a figure against, as counters of the figure's benchmark.
-void TargetRatioAtLeast(benchmark::State& state, double ratio); // figure / baseline, throughput
-void TargetRatioAtMost(benchmark::State& state, double ratio);  // figure / baseline, time
+void TargetRatioAtLeast(benchmark::State& state, double ratio);     // figure / baseline, throughput
+void TargetRatioAtMost(benchmark::State& state, double ratio);      // figure / baseline, time
+void TargetTimeAtMost(benchmark::State& state, double seconds);     // the figure's own time
+void TargetMemoryAtMost(benchmark::State& state, double megabytes); // its peak memory
+
+// The most memory the process has held at once (resident), in megabytes; ResetPeakMemory starts
+// the count again from what it holds now. ReportPeakMemory puts it beside the figure.
+void ResetPeakMemory();
+double PeakMemoryMegabytes();
+void ReportPeakMemory(benchmark::State& state);
 
 // A generated database under the benchmark data folder (ORVANE_BENCH_DATA overrides where that
 // is); the folder holds db/.

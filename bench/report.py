@@ -9,8 +9,11 @@ Benchmarks are named "ROW | SUBJECT" (the figure) and "ROW | vs SUBJECT" (its ba
 figure is the median of the repetitions: bytes per second where the benchmark counts bytes, time
 on the wall otherwise. The ratio is figure / baseline. The CPU ratio sets the CPU time of both
 sides beside each other (a program's own and that of the programs it ran, counted in
-child_cpu_time): on a busy machine it shows the cost of the code apart from the waiting. Counters
-target_ratio_min and target_ratio_max on the figure are checked against the ratio.
+child_cpu_time): on a busy machine it shows the cost of the code apart from the waiting.
+
+Counters on the figure's benchmark set its targets: target_ratio_min and target_ratio_max for the
+ratio, target_time_max (seconds) for the figure's own time, target_memory_max (MB) for its
+peak_memory counter, which the table shows beside the figure.
 """
 
 import json
@@ -65,9 +68,11 @@ class Figure:
     def text(self, subject):
         if self.error:
             return f"{subject}: {self.error}"
-        if self.throughput is not None:
-            return f"{subject} {self.throughput / 1e9:.2f} GB/s"
-        return f"{subject} {duration(self.seconds)}"
+        text = (f"{subject} {self.throughput / 1e9:.2f} GB/s" if self.throughput is not None
+                else f"{subject} {duration(self.seconds)}")
+        if "peak_memory" in self.entry:
+            text += f", peak {self.entry['peak_memory']:.0f} MB"
+        return text
 
 
 def duration(seconds):
@@ -95,13 +100,22 @@ def target_text(figure, ratio):
     counters = figure.entry
     checks = []
     if "target_ratio_min" in counters:
-        checks.append(("≥", counters["target_ratio_min"], ratio is not None and
-                       ratio >= counters["target_ratio_min"]))
+        checks.append(("≥", counters["target_ratio_min"],
+                       None if ratio is None else ratio >= counters["target_ratio_min"]))
     if "target_ratio_max" in counters:
-        checks.append(("≤", counters["target_ratio_max"], ratio is not None and
-                       ratio <= counters["target_ratio_max"]))
-    return ", ".join(f"{sign} {bound:.2f}: {'met' if ok else 'MISSED'}"
-                     for sign, bound, ok in checks)
+        checks.append(("≤", counters["target_ratio_max"],
+                       None if ratio is None else ratio <= counters["target_ratio_max"]))
+    if "target_time_max" in counters:
+        bound = counters["target_time_max"]
+        checks.append(("≤", duration(bound), figure.seconds <= bound))
+    if "target_memory_max" in counters:
+        bound = counters["target_memory_max"]
+        checks.append(("≤", f"{bound:.0f} MB", counters.get("peak_memory", bound + 1) <= bound))
+    def verdict(ok):
+        return "no baseline" if ok is None else "met" if ok else "MISSED"
+
+    return ", ".join(f"{sign} {bound:.2f}: {verdict(ok)}" if isinstance(bound, float)
+                     else f"{sign} {bound}: {verdict(ok)}" for sign, bound, ok in checks)
 
 
 def print_table(named, out=sys.stdout):

@@ -6,6 +6,7 @@
 #include "bench_support.h"
 #include "database/index_record.h"
 
+#include <array>
 #include <map>
 #include <utility>
 
@@ -65,9 +66,12 @@ void LoadByTitle(benchmark::State& state, const IndexCase& index, Position posit
         state.SkipWithError("the title does not load; run orvane-bigdb (make bench does)");
         return;
     }
+    // The index is read a chunk at a time and never held: the peak stays far below its size.
+    ResetPeakMemory();
     for (auto _ : state) {
         benchmark::DoNotOptimize(database::LoadSolve(title, CollectionId::AtoK, viewer, root));
     }
+    ReportPeakMemory(state);
     state.counters["blocks"] = static_cast<double>(database::ReadIndexRecord(line).blockCount);
     // The whole largest index, read to its end, in no more time than grep takes to do the same.
     if (&index == &kIndexes.back() && position == Position::Last) {
