@@ -2,7 +2,8 @@
 
 #include <QListView>
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 class ListBoxModel;
 
@@ -11,7 +12,8 @@ class ListBoxModel;
 // empty. Built on a model, so a catalogue of a million entries stays fast to fill and scroll.
 // DblClick fires on a double-click on an entry; KeyPress fires with the typed character's code
 // (13 for Enter).
-class ListBox : public QListView {
+class ListBox : public QListView
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListBox)
 public:

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QString>
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 // The application title, shown in window captions and as the default message box caption.
 QString ApplicationTitle();
@@ -19,14 +20,17 @@ inline constexpr int kAnswerNo = 7;
 // An empty caption means the application title.
 int MsgBox(const QString& text, int buttons = kButtonsOk, const QString& caption = {});
 
-// For tests: while recording, no box is shown; each call is recorded and answered with the next
-// queued answer (kAnswerOk for an OK box and kAnswerNo for a Yes/No box when none is queued).
+// For tests: while recording, no box is shown; each call is recorded (its text exactly as given,
+// its caption after the default is applied) and answered with the next queued answer (kAnswerOk
+// for an OK box and kAnswerNo for a Yes/No box when none is queued). Stop ends the recording and
+// drops the answers still queued; the boxes shown stay listed until ClearShown.
 struct ShownMessageBox {
     QString text;
     int buttons = kButtonsOk;
     QString caption;
 };
-namespace message_box_recorder {
+namespace message_box_recorder
+{
 void Start();
 void Stop();
 void QueueAnswer(int answer);

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 // Prints `text` followed by a line end on the system's default printer, without a dialog.
 // Returns 0 once the print system has accepted the job, or the print system's error number (no

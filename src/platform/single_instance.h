@@ -4,15 +4,16 @@
 #include <QWidget>
 #include <functional>
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 // A window that exists once for the whole program: created on first reference, when its Load
 // runs; Unload destroys it, and the next reference creates a fresh one with its initial contents.
 //
 //     class Form3 final : public QWidget { ... static Form3& Instance(); };
 //     Form3& Form3::Instance() { return SingleInstance<Form3>::Get(); }
-template <class Window>
-class SingleInstance final {
+template <class Window> class SingleInstance final
+{
 public:
     static Window& Get()
     {

@@ -2,12 +2,16 @@
 
 #include <QPlainTextEdit>
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 // A read-only multi-line text box with a capacity: SetText refuses a text longer than it holds.
 // No word wrap, both scroll bars, and the selection stays shown while another window has the
-// focus. KeyPress fires with each typed character's code (6 for Ctrl+F).
-class TextBox : public QPlainTextEdit {
+// focus. KeyPress fires with each typed character's code (6 for Ctrl+F); Esc goes on to the
+// window. Text gives back the text exactly as set, CR LF line ends included, and selection
+// positions count every character of it. Set the text through SetText, not setPlainText.
+class TextBox : public QPlainTextEdit
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextBox)
 public:
@@ -34,8 +38,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Copies the selected text as it stands in Text.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    QString text_;
     int capacity_ = kDefaultCapacity;
 };
 

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace orvane::platform {
+namespace orvane::platform
+{
 
 inline constexpr int kTwipsPerPixel = 15;
 

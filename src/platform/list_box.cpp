@@ -1,0 +1,107 @@
+#include "platform/list_box.h"
+
+#include "platform/key_codes.h"
+#include "platform/list_box_model.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace orvane::platform
+{
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new ListBoxModel(this))
+{
+    setModel(model_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::SetSorted(bool sorted)
+{
+    model_->SetSorted(sorted);
+}
+
+bool ListBox::Sorted() const
+{
+    return model_->Sorted();
+}
+
+void ListBox::AddItem(const QString& item)
+{
+    model_->Append(item);
+}
+
+void ListBox::Clear()
+{
+    model_->Clear();
+}
+
+int ListBox::ListCount() const
+{
+    return model_->Count();
+}
+
+QString ListBox::List(int index) const
+{
+    model_->Publish();
+    return model_->Entry(index);
+}
+
+QString ListBox::Text() const
+{
+    const int index = ListIndex();
+    return index < 0 ? QString() : model_->Entry(index);
+}
+
+int ListBox::ListIndex() const
+{
+    model_->Publish();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void ListBox::SetListIndex(int index)
+{
+    model_->Publish();
+    if (index < 0 || index >= model_->Count()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const QModelIndex entry = model_->index(index);
+    selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    scrollTo(entry);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    model_->Publish();
+    const int code = KeyPressCode(event);
+    QPointer<ListBox> alive(this);
+    if (code != 0)
+        emit KeyPress(code);
+    if (alive.isNull())
+        return;
+    // Enter belongs to the list's own handler; it neither activates the entry nor reaches the
+    // window's buttons.
+    if (code == kKeyEnter) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit DblClick();
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/list_order.h"
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvane::platform
+{
+
+// The entries of a list box. Their characters are kept in large blocks, so that a catalogue of a
+// million titles costs no allocation per entry and is never copied to grow.
+//
+// Appending is cheap: a new entry goes to the end and the view hears of it only when Publish
+// runs, which the list box does before every read and which is queued to run once control returns
+// to the event loop. In sorted mode Publish sorts the new entries and merges them into the sorted
+// ones in alphabetical order ignoring letter case, equal texts in their order of arrival; the
+// entries the view points at (the selection, the current entry) follow their entry to its new row.
+class ListBoxModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListBoxModel)
+public:
+    explicit ListBoxModel(QObject* parent);
+
+    void SetSorted(bool sorted);
+    bool Sorted() const { return sorted_; }
+
+    void Append(const QString& text);
+    void Clear();
+    // All entries, shown or not yet shown.
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The entry at `row` of the view; call Publish first.
+    QString Entry(int row) const;
+
+    void Publish();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // Room for `count` characters in a row, in the current block or a new one.
+    char16_t* Reserve(std::size_t count);
+    void SortNewEntries();
+
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* free_ = nullptr;
+    std::size_t freeCount_ = 0;
+    std::vector<ListEntry> entries_;
+    // Entries [0, published_) are the rows the view knows.
+    int published_ = 0;
+    // Entries [0, sortedCount_) are in sorted order.
+    std::size_t sortedCount_ = 0;
+    bool sorted_ = false;
+    bool publishQueued_ = false;
+};
+
+} // namespace orvane::platform

@@ -1,0 +1,110 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace orvane::platform
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct Recorder {
+    bool recording = false;
+    QQueue<int> answers;
+    QList<ShownMessageBox> shown;
+};
+
+Recorder& TheRecorder()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+// Message texts join their lines with CR LF, and some with a CR of their own before it; the box
+// breaks the line at a CR LF pair and at a CR or LF standing alone.
+QString DisplayText(const QString& text)
+{
+    QString display = text;
+    display.replace(u"\r\n"_s, u"\n"_s);
+    display.replace(u'\r', u'\n');
+    return display;
+}
+
+int Show(const QString& text, int buttons, const QString& caption)
+{
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr)
+        parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(DisplayText(text));
+    if (buttons == kButtonsYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.exec();
+        return box.clickedButton() == box.button(QMessageBox::Yes) ? kAnswerYes : kAnswerNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return kAnswerOk;
+}
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    return u"Orvane '97"_s;
+}
+
+int MsgBox(const QString& text, int buttons, const QString& caption)
+{
+    const QString shownCaption = caption.isEmpty() ? ApplicationTitle() : caption;
+    Recorder& recorder = TheRecorder();
+    if (!recorder.recording)
+        return Show(text, buttons, shownCaption);
+
+    recorder.shown.append({text, buttons, shownCaption});
+    if (!recorder.answers.isEmpty())
+        return recorder.answers.dequeue();
+    return buttons == kButtonsYesNo ? kAnswerNo : kAnswerOk;
+}
+
+namespace message_box_recorder
+{
+
+void Start()
+{
+    TheRecorder().recording = true;
+}
+
+void Stop()
+{
+    Recorder& recorder = TheRecorder();
+    recorder.recording = false;
+    recorder.answers.clear();
+}
+
+void QueueAnswer(int answer)
+{
+    TheRecorder().answers.enqueue(answer);
+}
+
+QList<ShownMessageBox> Shown()
+{
+    return TheRecorder().shown;
+}
+
+void ClearShown()
+{
+    TheRecorder().shown.clear();
+}
+
+} // namespace message_box_recorder
+
+} // namespace orvane::platform
