@@ -1,0 +1,128 @@
+#include "test_print_server.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <cups/cups.h>
+
+namespace orvane::test_print_server
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QString Folder()
+{
+    return qEnvironmentVariable("ORVANE_TEST_PRINT_DIR");
+}
+
+struct Run {
+    bool ok = false;
+    QString output;
+};
+
+Run RunTool(const QString& program, const QStringList& arguments)
+{
+    // The administration commands live in sbin, which is not on every PATH.
+    QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(program, {u"/usr/sbin"_s, u"/sbin"_s});
+    if (path.isEmpty())
+        return {false, program + u" is not installed"_s};
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(path, arguments);
+    if (!process.waitForFinished(60000))
+        return {false, program + u" did not run: "_s + process.errorString()};
+    const QString output = QString::fromUtf8(process.readAll());
+    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
+}
+
+} // namespace
+
+QString Unavailable()
+{
+    if (Folder().isEmpty())
+        return u"no print server: run the test through ctest, whose print_server fixture starts one"_s;
+    QFile reason(Folder() + u"/unavailable"_s);
+    if (reason.open(QIODevice::ReadOnly))
+        return u"no print server: "_s + QString::fromUtf8(reason.readAll()).trimmed();
+    return {};
+}
+
+QString Queue()
+{
+    return qEnvironmentVariable("ORVANE_TEST_PRINT_QUEUE");
+}
+
+QString JobFile()
+{
+    return qEnvironmentVariable("ORVANE_TEST_PRINT_JOB");
+}
+
+void ForgetLastJob()
+{
+    QFile::remove(JobFile());
+}
+
+bool WaitForJobs(int timeoutMs)
+{
+    const QByteArray queue = Queue().toUtf8();
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        cups_job_t* jobs = nullptr;
+        const int active =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        if (active == 0)
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    const cups_job_t* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (last == nullptr || jobs[i].id > last->id)
+            last = &jobs[i];
+    }
+    const bool completed = last != nullptr && last->state == IPP_JSTATE_COMPLETED;
+    cupsFreeJobs(count, jobs);
+    return completed;
+}
+
+QString PrintedText()
+{
+    if (!QFile::exists(JobFile()))
+        return u"<no job file "_s + JobFile() + u'>';
+    // In layout mode pdftotext keeps blank lines and the blanks that begin a line.
+    const Run run =
+        RunTool(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s, JobFile(), u"-"_s});
+    return run.ok ? run.output : u"<pdftotext failed: "_s + run.output + u'>';
+}
+
+int PrintedPages()
+{
+    const Run run = RunTool(u"pdfinfo"_s, {JobFile()});
+    static const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s,
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(run.output);
+    return run.ok && match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool Administer(const QString& program, const QStringList& arguments)
+{
+    const Run run = RunTool(program, arguments);
+    if (!run.ok)
+        qWarning("%s failed: %s", qPrintable(program), qPrintable(run.output));
+    return run.ok;
+}
+
+} // namespace orvane::test_print_server
