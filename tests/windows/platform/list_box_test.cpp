@@ -1,0 +1,294 @@
+#include "platform/ansi_text.h"
+#include "platform/list_box.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+
+using namespace orvane::platform;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QStringList Entries(const ListBox& list)
+{
+    QStringList entries;
+    for (int i = 0; i < list.ListCount(); ++i)
+        entries.append(list.List(i));
+    return entries;
+}
+
+// What the view shows, row by row.
+QStringList Rows(const ListBox& list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        rows.append(list.model()->index(row, 0).data().toString());
+    return rows;
+}
+
+void AddAll(ListBox& list, const QStringList& items)
+{
+    for (const QString& item : items)
+        list.AddItem(item);
+}
+
+} // namespace
+
+class ListBoxTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortedKeepsCaseBlindOrder_data();
+    void sortedKeepsCaseBlindOrder();
+    void sortedOrderHoldsWhenReadsComeBetweenAdditions();
+    void sortedOrderHoldsForTextsSharingLongBeginnings();
+    void unsortedKeepsTheOrderOfArrival();
+    void listCountListTextAndClear();
+    void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
+    void viewShowsTheEntriesOnceControlReturns();
+    void enterAndTypedCharactersFireKeyPress();
+    void navigationKeysStillMoveTheSelection();
+    void doubleClickOnAnEntryFiresDblClickOnce();
+    void clicksThatAreNotDoubleClicksOnAnEntryFireNothing();
+};
+
+void ListBoxTest::sortedKeepsCaseBlindOrder_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("case ignored") << QStringList{u"banana"_s, u"Cherry"_s, u"apple"_s, u"Date"_s}
+                                  << QStringList{u"apple"_s, u"banana"_s, u"Cherry"_s, u"Date"_s};
+    QTest::newRow("upper case does not sort first")
+        << QStringList{u"zork"_s, u"ZORK II"_s, u"Zany"_s, u"abc"_s, u"ABD"_s}
+        << QStringList{u"abc"_s, u"ABD"_s, u"Zany"_s, u"zork"_s, u"ZORK II"_s};
+    QTest::newRow("equal keys keep their order of arrival")
+        << QStringList{u"Myst"_s, u"MYST"_s, u"Loom"_s, u"myst"_s, u"loom"_s}
+        << QStringList{u"Loom"_s, u"loom"_s, u"Myst"_s, u"MYST"_s, u"myst"_s};
+    QTest::newRow("accented capitals fold with their small letters")
+        << QStringList{u"\u00E9b"_s, u"\u00C9a"_s, u"\u0160x"_s, u"\u0161w"_s}
+        << QStringList{u"\u00C9a"_s, u"\u00E9b"_s, u"\u0161w"_s, u"\u0160x"_s};
+    QTest::newRow("prefix before longer title")
+        << QStringList{u"Quest II"_s, u"quest"_s, u""_s, u"Quest"_s}
+        << QStringList{u""_s, u"quest"_s, u"Quest"_s, u"Quest II"_s};
+}
+
+void ListBoxTest::sortedKeepsCaseBlindOrder()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, sorted);
+    ListBox list;
+    list.SetSorted(true);
+    AddAll(list, added);
+    QCOMPARE(Entries(list), sorted);
+    QCOMPARE(Rows(list), sorted);
+}
+
+// Entries added after the list has been read are merged into the sorted ones: compared with a
+// stable sort of everything on the folded keys, over many equal keys and reads at random points.
+void ListBoxTest::sortedOrderHoldsWhenReadsComeBetweenAdditions()
+{
+    QRandomGenerator random(1997);
+    const QStringList words{u"alpha"_s,         u"Alpha"_s,         u"ALPHA"_s,
+                            u"beta"_s,          u"Beta"_s,          u"gamma"_s,
+                            u"\u00C9t\u00E9"_s, u"\u00E9t\u00E9"_s, u"delta"_s};
+    ListBox list;
+    list.SetSorted(true);
+    QStringList added;
+    for (int i = 0; i < 2000; ++i) {
+        const QString item =
+            words[random.bounded(words.size())] + QString::number(random.bounded(4));
+        list.AddItem(item);
+        added.append(item);
+        if (random.bounded(50) == 0)
+            QVERIFY(!list.List(0).isEmpty()); // reading sorts what has come so far
+    }
+    QStringList expected = added;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    QCOMPARE(Entries(list), expected);
+}
+
+// Texts over a few letters, in both cases and with a character 0, up to a dozen long: many share
+// long beginnings, many are equal ignoring case, many begin others.
+void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
+{
+    QRandomGenerator random(24);
+    const QString letters = u"aAbB\u00E9\u00C9"_s + QChar(0);
+    ListBox list;
+    list.SetSorted(true);
+    QStringList added;
+    for (int i = 0; i < 5000; ++i) {
+        QString item = random.bounded(2) == 0 ? u"long shared beginning "_s : QString();
+        const int length = static_cast<int>(random.bounded(13));
+        for (int c = 0; c < length; ++c)
+            item += letters[random.bounded(letters.size())];
+        list.AddItem(item);
+        added.append(item);
+    }
+    QStringList expected = added;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    QCOMPARE(Entries(list), expected);
+}
+
+void ListBoxTest::unsortedKeepsTheOrderOfArrival()
+{
+    const QStringList added{u"Zork"_s, u"loom"_s, u"Arcade"_s, u"arcade"_s, u"Myst"_s};
+    ListBox list;
+    QVERIFY(!list.Sorted());
+    AddAll(list, added);
+    QCOMPARE(Entries(list), added);
+    QCOMPARE(Rows(list), added);
+}
+
+void ListBoxTest::listCountListTextAndClear()
+{
+    ListBox list;
+    list.SetSorted(true);
+    QCOMPARE(list.ListCount(), 0);
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.Text(), QString());
+
+    AddAll(list, {u"Ultima"_s, u"King's Quest"_s, u"Loom"_s});
+    QCOMPARE(list.ListCount(), 3);
+    QCOMPARE(list.List(0), u"King's Quest"_s);
+    QCOMPARE(list.List(2), u"Ultima"_s);
+    QCOMPARE(list.List(3), QString());
+    QCOMPARE(list.List(-1), QString());
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.Text(), QString());
+
+    list.SetListIndex(1);
+    QCOMPARE(list.ListIndex(), 1);
+    QCOMPARE(list.Text(), u"Loom"_s);
+    list.SetListIndex(-1);
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.Text(), QString());
+
+    list.SetListIndex(2);
+    list.Clear();
+    QCOMPARE(list.ListCount(), 0);
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.Text(), QString());
+    QCOMPARE(list.model()->rowCount(), 0);
+
+    list.AddItem(u"Again"_s);
+    QCOMPARE(Entries(list), QStringList{u"Again"_s});
+}
+
+void ListBoxTest::selectionFollowsItsEntryWhenNewEntriesSortBeforeIt()
+{
+    ListBox list;
+    list.SetSorted(true);
+    AddAll(list, {u"moon"_s, u"sun"_s});
+    list.SetListIndex(1);
+    QCOMPARE(list.Text(), u"sun"_s);
+
+    AddAll(list, {u"Apple"_s, u"Earth"_s});
+    QCOMPARE(list.Text(), u"sun"_s);
+    QCOMPARE(list.ListIndex(), 3);
+    QCOMPARE(list.currentIndex().row(), 3);
+}
+
+void ListBoxTest::viewShowsTheEntriesOnceControlReturns()
+{
+    ListBox list;
+    list.SetSorted(true);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    AddAll(list, {u"b"_s, u"C"_s, u"a"_s});
+    QTRY_COMPARE(list.model()->rowCount(), 3);
+    QCOMPARE(Rows(list), (QStringList{u"a"_s, u"b"_s, u"C"_s}));
+}
+
+void ListBoxTest::enterAndTypedCharactersFireKeyPress()
+{
+    ListBox list;
+    AddAll(list, {u"one"_s, u"two"_s});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.SetListIndex(0);
+    QSignalSpy keys(&list, &ListBox::KeyPress);
+    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&list, 'x');
+    QTest::keyClick(&list, Qt::Key_Escape);
+    QCOMPARE(keys.size(), 4);
+    QCOMPARE(keys[0].at(0).toInt(), 13);
+    QCOMPARE(keys[1].at(0).toInt(), 13);
+    QCOMPARE(keys[2].at(0).toInt(), int('x'));
+    QCOMPARE(keys[3].at(0).toInt(), 27);
+    QCOMPARE(doubleClicks.size(), 0);
+    QCOMPARE(list.Text(), u"one"_s);
+}
+
+void ListBoxTest::navigationKeysStillMoveTheSelection()
+{
+    ListBox list;
+    AddAll(list, {u"one"_s, u"two"_s, u"three"_s});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.SetListIndex(0);
+    QSignalSpy keys(&list, &ListBox::KeyPress);
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.ListIndex(), 1);
+    QTest::keyClick(&list, Qt::Key_End);
+    QCOMPARE(list.Text(), u"three"_s);
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(list.Text(), u"two"_s);
+    QCOMPARE(keys.size(), 0);
+}
+
+void ListBoxTest::doubleClickOnAnEntryFiresDblClickOnce()
+{
+    ListBox list;
+    list.SetSorted(true);
+    AddAll(list, {u"Loom"_s, u"Zork"_s, u"Myst"_s});
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+    QString textAtDoubleClick;
+    connect(&list, &ListBox::DblClick, &list, [&] { textAtDoubleClick = list.Text(); });
+
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    QVERIFY(second.isValid());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(doubleClicks.size(), 1);
+    // The entry double-clicked is the one selected when the handler reads the list.
+    QCOMPARE(textAtDoubleClick, u"Myst"_s);
+}
+
+void ListBoxTest::clicksThatAreNotDoubleClicksOnAnEntryFireNothing()
+{
+    ListBox list;
+    AddAll(list, {u"Loom"_s, u"Zork"_s});
+    list.resize(200, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(list.Text(), u"Loom"_s);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
+
+    // Below the last entry there is nothing to open.
+    const QRect last = list.visualRect(list.model()->index(1, 0));
+    const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
+    QVERIFY(!list.indexAt(below).isValid());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(doubleClicks.size(), 0);
+}
+
+QTEST_MAIN(ListBoxTest)
+#include "list_box_test.moc"

@@ -1,0 +1,174 @@
+#include "platform/printer.h"
+#include "test_print_server.h"
+
+#include <QFile>
+#include <QTest>
+#include <cups/cups.h>
+
+using namespace orvane::platform;
+namespace print_server = orvane::test_print_server;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The printed text's lines, page ends left out. Blank lines at the end leave no ink, so the
+// document cannot show them.
+QStringList PrintedLines()
+{
+    QString text = print_server::PrintedText();
+    text.remove(u'\f');
+    QStringList lines = text.split(u'\n');
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Lines as their words and whether they are indented: pdftotext places text by its position on
+// the page, so the number of blanks it puts before an indented line is an estimate.
+QStringList Shape(const QStringList& lines)
+{
+    QStringList shaped;
+    for (const QString& line : lines)
+        shaped.append((line.startsWith(u' ') ? u"> "_s : QString()) + line.trimmed());
+    return shaped;
+}
+
+// Undoes a change to the server's queues when the test ends, passed or not.
+class Restore final
+{
+public:
+    Restore(QString program, QStringList arguments)
+        : program_(std::move(program)), arguments_(std::move(arguments))
+    {
+    }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    ~Restore() { print_server::Administer(program_, arguments_); }
+
+private:
+    QString program_;
+    QStringList arguments_;
+};
+
+} // namespace
+
+class PrinterTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void printsTheLinesOfTheText_data();
+    void printsTheLinesOfTheText();
+    void printsALongTextOnSeveralPagesLosingNoLine();
+    void carriesALongLineOnToTheNextLine();
+    void printsAnEmptyTextAsOneBlankPage();
+    void aQueueRejectingJobsIsAFailure();
+    void noDefaultDestinationIsAFailureEvenWithQueues();
+    void noPrintServerIsAFailure();
+};
+
+void PrinterTest::init()
+{
+    if (const QString why = print_server::Unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    print_server::ForgetLastJob();
+}
+
+void PrinterTest::printsTheLinesOfTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList walkthrough{u"WALKTHROUGH OF THE FIRST ROOM"_s, u"Take the lamp."_s,
+                                  u"Open the door (it is locked)."_s};
+    QTest::newRow("CR LF") << walkthrough.join(u"\r\n"_s) << walkthrough;
+    QTest::newRow("CR LF at the end") << walkthrough.join(u"\r\n"_s) + u"\r\n"_s << walkthrough;
+    QTest::newRow("LF") << walkthrough.join(u'\n') << walkthrough;
+    QTest::newRow("CR") << walkthrough.join(u'\r') << walkthrough;
+    QTest::newRow("blank lines and indents")
+        << u"A first\r\n\r\n  indented\r\n\tafter a tab\r\n\r\n"_s
+        << QStringList{u"A first"_s, QString(), u"  indented"_s, u"        after a tab"_s};
+    QTest::newRow("code page letters")
+        << u"Caf\u00E9 \u00C9T\u00C9 \u0152uvre \u20AC5"_s
+        << QStringList{u"Caf\u00E9 \u00C9T\u00C9 \u0152uvre \u20AC5"_s};
+}
+
+void PrinterTest::printsTheLinesOfTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(PrintText(text, u"Test solve"_s), 0);
+    QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
+    QCOMPARE(Shape(PrintedLines()), Shape(lines));
+    QCOMPARE(print_server::PrintedPages(), 1);
+}
+
+void PrinterTest::printsALongTextOnSeveralPagesLosingNoLine()
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.append(u"Step "_s + QString::number(i) + u": go north"_s);
+    QCOMPARE(PrintText(lines.join(u"\r\n"_s), u"Long solve"_s), 0);
+    QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
+    QCOMPARE(PrintedLines(), lines);
+    QVERIFY(print_server::PrintedPages() >= 2);
+}
+
+void PrinterTest::carriesALongLineOnToTheNextLine()
+{
+    QString line = u"start"_s;
+    for (int i = 0; i < 30; ++i)
+        line += u" word"_s + QString::number(i);
+    QCOMPARE(PrintText(line + u"\r\nnext"_s, u"Wide solve"_s), 0);
+    QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
+    const QStringList lines = PrintedLines();
+    QVERIFY2(lines.size() >= 3, qPrintable(lines.join(u'|')));
+    QCOMPARE(lines.back(), u"next"_s);
+    QCOMPARE(lines.mid(0, lines.size() - 1).join(QString()), line);
+}
+
+void PrinterTest::printsAnEmptyTextAsOneBlankPage()
+{
+    QCOMPARE(PrintText(QString(), u"Empty solve"_s), 0);
+    QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
+    QCOMPARE(print_server::PrintedPages(), 1);
+    QCOMPARE(PrintedLines(), QStringList());
+}
+
+void PrinterTest::aQueueRejectingJobsIsAFailure()
+{
+    QVERIFY(print_server::Administer(u"cupsreject"_s, {print_server::Queue()}));
+    const Restore accept(u"cupsaccept"_s, {print_server::Queue()});
+    QCOMPARE(PrintText(u"refused"_s, u"Refused solve"_s),
+             static_cast<int>(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS));
+    QVERIFY(!QFile::exists(print_server::JobFile()));
+}
+
+// Queues exist, but none is the default: the job goes nowhere rather than to the first queue.
+void PrinterTest::noDefaultDestinationIsAFailureEvenWithQueues()
+{
+    const QString passing = u"orvane_passing"_s;
+    QVERIFY(print_server::Administer(u"lpadmin"_s,
+                                     {u"-p"_s, passing, u"-E"_s, u"-v"_s, u"file:///dev/null"_s}));
+    const Restore defaultQueue(u"lpadmin"_s, {u"-d"_s, print_server::Queue()});
+    // Removing the default queue leaves the server without a default.
+    QVERIFY(print_server::Administer(u"lpadmin"_s, {u"-d"_s, passing}));
+    QVERIFY(print_server::Administer(u"lpadmin"_s, {u"-x"_s, passing}));
+
+    QCOMPARE(PrintText(u"nowhere"_s, u"Lost solve"_s),
+             static_cast<int>(IPP_STATUS_ERROR_NOT_FOUND));
+    QVERIFY(!QFile::exists(print_server::JobFile()));
+}
+
+void PrinterTest::noPrintServerIsAFailure()
+{
+    cupsSetServer(qPrintable(print_server::JobFile() + u".no-server.sock"_s));
+    const int result = PrintText(u"unheard"_s, u"Unheard solve"_s);
+    cupsSetServer(nullptr);
+    QVERIFY2(result > 0, qPrintable(u"PrintText returned "_s + QString::number(result)));
+    QVERIFY(!QFile::exists(print_server::JobFile()));
+}
+
+QTEST_MAIN(PrinterTest)
+#include "printer_test.moc"

@@ -1,0 +1,281 @@
+#include "platform/text_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+using namespace orvane::platform;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// A window that notes the keys its controls let through.
+class KeyWatchingWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeyWatchingWindow)
+public:
+    KeyWatchingWindow() : box(new TextBox(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(box);
+    }
+    TextBox* box;
+    QList<int> keysReceived;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keysReceived.append(event->key()); }
+};
+
+QString NumberedLines(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += u"Line "_s + QString::number(i) + u"\r\n"_s;
+    return text;
+}
+
+} // namespace
+
+class TextBoxTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setTextRefusesMoreThanTheCapacity_data();
+    void setTextRefusesMoreThanTheCapacity();
+    void textComesBackAsSetWithOneShownLinePerLineEnd();
+    void selectionCountsEveryCharacterOfTheText_data();
+    void selectionCountsEveryCharacterOfTheText();
+    void selectionOutsideTheTextIsClamped();
+    void keyboardSelectionIsReadBack();
+    void setSelectionScrollsTheMatchIntoView();
+    void copyGivesTheSelectedTextWithItsLineEnds();
+    void isReadOnly();
+    void ctrlFFiresKeyPressSix();
+    void escGoesOnToTheWindow();
+    void selectionStaysShownWithoutTheFocus();
+    void longLinesAreNotWrapped();
+};
+
+void TextBoxTest::setTextRefusesMoreThanTheCapacity_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("shorter") << 5 << u"1234"_s << true;
+    QTest::newRow("exactly full") << 5 << u"12345"_s << true;
+    QTest::newRow("one over") << 5 << u"123456"_s << false;
+    QTest::newRow("line ends count") << 5 << u"12\r\n3"_s << true;
+    QTest::newRow("line end filling it") << 5 << u"123\r\n"_s << true;
+    QTest::newRow("line end past the capacity") << 5 << u"1234\r\n"_s << false;
+    QTest::newRow("empty") << 0 << QString() << true;
+}
+
+void TextBoxTest::setTextRefusesMoreThanTheCapacity()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    TextBox box;
+    QVERIFY(box.SetText(u"old"_s.left(capacity)));
+    const QString before = box.Text();
+    box.SetCapacity(capacity);
+    QCOMPARE(box.SetText(text), accepted);
+    QCOMPARE(box.Text(), accepted ? text : before);
+    QCOMPARE(box.document()->toPlainText().size(), box.Text().size());
+}
+
+void TextBoxTest::textComesBackAsSetWithOneShownLinePerLineEnd()
+{
+    TextBox box;
+    const QString text = u"First line\r\nSecond line\r\n\r\nFourth\tline"_s;
+    QVERIFY(box.SetText(text));
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.document()->blockCount(), 4);
+    // The empty line shows nothing.
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.document()->findBlockByNumber(2).layout()->lineAt(0).naturalTextWidth(), 0.0);
+}
+
+void TextBoxTest::selectionCountsEveryCharacterOfTheText_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+    // "ab" CR LF "cd" CR LF "ef"
+    QTest::newRow("first line") << 0 << 2 << u"ab"_s;
+    QTest::newRow("second line") << 4 << 2 << u"cd"_s;
+    QTest::newRow("third line") << 8 << 2 << u"ef"_s;
+    QTest::newRow("across a line end") << 1 << 4 << u"b\r\nc"_s;
+    QTest::newRow("empty at the end") << 10 << 0 << QString();
+}
+
+void TextBoxTest::selectionCountsEveryCharacterOfTheText()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+    TextBox box;
+    QVERIFY(box.SetText(u"ab\r\ncd\r\nef"_s));
+    box.SetSelection(start, length);
+    QCOMPARE(box.SelStart(), start);
+    QCOMPARE(box.SelLength(), length);
+    QCOMPARE(box.SelText(), selected);
+    QCOMPARE(box.textCursor().selectedText().size(), length);
+}
+
+void TextBoxTest::selectionOutsideTheTextIsClamped()
+{
+    TextBox box;
+    QVERIFY(box.SetText(u"abcdef"_s));
+    box.SetSelection(4, 10);
+    QCOMPARE(box.SelStart(), 4);
+    QCOMPARE(box.SelLength(), 2);
+    box.SetSelection(20, 1);
+    QCOMPARE(box.SelStart(), 6);
+    QCOMPARE(box.SelLength(), 0);
+    box.SetSelection(-3, 2);
+    QCOMPARE(box.SelStart(), 0);
+    QCOMPARE(box.SelLength(), 2);
+}
+
+void TextBoxTest::keyboardSelectionIsReadBack()
+{
+    TextBox box;
+    QVERIFY(box.SetText(u"ab\r\ncd"_s));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SetSelection(0, 0);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.SelStart(), 4);
+    QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(box.SelStart(), 4);
+    QCOMPARE(box.SelLength(), 1);
+    QCOMPARE(box.SelText(), u"c"_s);
+}
+
+void TextBoxTest::setSelectionScrollsTheMatchIntoView()
+{
+    TextBox box;
+    box.resize(300, 150);
+    QVERIFY(box.SetText(NumberedLines(1000)));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.verticalScrollBar()->value(), 0);
+
+    const qsizetype start = box.Text().indexOf(u"Line 700\r\n"_s);
+    box.SetSelection(static_cast<int>(start), 8);
+    QCOMPARE(box.SelText(), u"Line 700"_s);
+    const QRect shown = box.viewport()->rect();
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+    QVERIFY(shown.contains(box.cursorRect().center()));
+}
+
+void TextBoxTest::copyGivesTheSelectedTextWithItsLineEnds()
+{
+    TextBox box;
+    QVERIFY(box.SetText(u"ab\r\ncd"_s));
+    box.SetSelection(1, 4);
+    box.copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"b\r\nc"_s);
+}
+
+void TextBoxTest::isReadOnly()
+{
+    TextBox box;
+    QVERIFY(box.SetText(u"fixed"_s));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClicks(&box, u"typed"_s);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QCOMPARE(box.Text(), u"fixed"_s);
+    QCOMPARE(box.document()->toPlainText(), u"fixed"_s);
+}
+
+void TextBoxTest::ctrlFFiresKeyPressSix()
+{
+    TextBox box;
+    QVERIFY(box.SetText(u"some text"_s));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy keys(&box, &TextBox::KeyPress);
+    QTest::keyClick(&box, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Right);
+    QTest::keyClick(&box, 'q');
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys[0].at(0).toInt(), 6);
+    QCOMPARE(keys[1].at(0).toInt(), int('q'));
+}
+
+void TextBoxTest::escGoesOnToTheWindow()
+{
+    KeyWatchingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.box->setFocus();
+    QTest::keyClick(window.box, Qt::Key_Escape);
+    QTest::keyClick(window.box, Qt::Key_Down);
+    QCOMPARE(window.keysReceived, QList<int>{Qt::Key_Escape});
+}
+
+void TextBoxTest::selectionStaysShownWithoutTheFocus()
+{
+    // A desktop that greys out the selections of inactive windows.
+    const QPalette desktop = QApplication::palette();
+    QPalette greying = desktop;
+    greying.setColor(QPalette::Inactive, QPalette::Highlight, Qt::lightGray);
+    greying.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    QApplication::setPalette(greying);
+    const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+
+    TextBox box;
+    QVERIFY(box.SetText(QString(40, u' ')));
+    box.resize(300, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SetSelection(0, 20);
+
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!box.isActiveWindow());
+
+    const QColor highlight = box.palette().color(QPalette::Active, QPalette::Highlight);
+    const QImage shown = box.viewport()->grab().toImage();
+    const QRect selection =
+        box.cursorRect(box.textCursor()).united(box.cursorRect(QTextCursor(box.document())));
+    int highlighted = 0;
+    for (int x = selection.left(); x <= selection.right(); ++x) {
+        if (shown.pixelColor(x, selection.center().y()) == highlight)
+            ++highlighted;
+    }
+    QVERIFY2(highlighted >= selection.width() - 2, "the selection is not drawn in the highlight");
+}
+
+void TextBoxTest::longLinesAreNotWrapped()
+{
+    TextBox box;
+    box.resize(200, 100);
+    QVERIFY(box.SetText(QString(500, u'x') + u"\r\nshort"_s));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.document()->firstBlock().layout()->lineCount(), 1);
+    QVERIFY(box.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(box.horizontalScrollBar()->isVisible());
+    QVERIFY(box.verticalScrollBar()->isVisible());
+}
+
+QTEST_MAIN(TextBoxTest)
+#include "text_box_test.moc"
