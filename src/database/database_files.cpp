@@ -63,6 +63,11 @@ std::FILE* CreateForWriting(const std::filesystem::path& path)
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         return nullptr;
     }
+    // Written over from its start rather than truncated: a file cut to nothing and written again
+    // is flushed when it is closed, and the next truncation would wait for that write to end.
+    if (std::FILE* file = std::fopen(path.c_str(), "r+b")) {
+        return file;
+    }
     return std::fopen(path.c_str(), "wb");
 }
 

@@ -19,8 +19,10 @@ std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path
 // device gives nullptr, since reading one would fail or wait for ever.
 std::FILE* OpenForReading(const std::filesystem::path& path);
 
-// Creates or truncates a file for binary writing; where something other than a regular file
-// stands at `path`, nothing is opened and the result is nullptr.
+// Opens a file for binary writing from its start, creating it when it is missing. An existing
+// file is written over, not truncated: the caller cuts it to its new length when done. Where
+// something other than a regular file stands at `path`, nothing is opened and the result is
+// nullptr.
 std::FILE* CreateForWriting(const std::filesystem::path& path);
 
 } // namespace orvane::database

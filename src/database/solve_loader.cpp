@@ -87,12 +87,19 @@ bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
 {
     bool ok = true;
     ScopedFile data;
-    if (const auto path = ResolveDataFile(root, record.dataFile)) {
-        data.Reset(OpenForReading(*path));
+    const auto dataPath = ResolveDataFile(root, record.dataFile);
+    if (dataPath) {
+        data.Reset(OpenForReading(*dataPath));
     }
     ok = ok && data;
     ScopedFile scratch(CreateForWriting(scratchPath));
     ok = ok && scratch;
+    if (std::error_code ignored;
+        scratch && data && std::filesystem::equivalent(*dataPath, scratchPath, ignored)) {
+        // The scratch file named as the data file: its blocks are gone once it is emptied.
+        std::filesystem::resize_file(scratchPath, 0, ignored);
+    }
+    std::int64_t written = 0;
     if (data && std::fseek(data.get(), static_cast<long>(record.offset), SEEK_SET) != 0) {
         ok = false;
     }
@@ -112,9 +119,17 @@ bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
             std::fwrite(text.data(), 1, text.size(), scratch.get()) != text.size()) {
             ok = false;
         }
+        written += static_cast<std::int64_t>(text.size());
         viewer.SetProgress(static_cast<double>(i) / static_cast<double>(record.blockCount) * 100.0);
     }
-    return scratch.Close() && ok;
+    if (!scratch) {
+        return false;
+    }
+    // The scratch file was written over, not truncated: cut off what an earlier solve left.
+    const bool closed = scratch.Close();
+    std::error_code error;
+    std::filesystem::resize_file(scratchPath, static_cast<std::uintmax_t>(written), error);
+    return closed && !error && ok;
 }
 
 // Puts the staged text into the viewer. When any step of the load failed, the text is shortened
