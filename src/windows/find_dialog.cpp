@@ -1,0 +1,170 @@
+#include "windows/find_dialog.h"
+
+#include "platform/ansi_text.h"
+#include "platform/key_codes.h"
+#include "platform/message_box.h"
+#include "platform/text_box.h"
+#include "platform/twips.h"
+#include "windows/controls.h"
+#include "windows/history_combo.h"
+#include "windows/solve_viewer.h"
+#include "windows/window_commands.h"
+#include "windows/window_focus.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+namespace orvane::windows
+{
+namespace
+{
+
+const QString kCaption = QStringLiteral("Search for text...");
+const QString kNotFound = QStringLiteral("Text not found!");
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height)
+{
+    auto* check = new QCheckBox(caption, parent);
+    NameControl(check, name, WithoutAccessKey(caption));
+    platform::PlaceTwips(check, left, top, width, height);
+    // The caption is laid out for a narrower font; the box may grow to the right, where the
+    // dialog has room up to its buttons.
+    check->resize(std::max(check->width(), check->sizeHint().width()), check->height());
+    return check;
+}
+
+// The text of the solve on view; none while the viewer is closed or hidden. The viewer is not
+// created just to be searched.
+QString ViewedText()
+{
+    if (!Form3::Exists() || !Form3::Instance().isVisible()) {
+        return {};
+    }
+    return Form3::Instance().Text1->Text();
+}
+
+// The position, from 1, of the first occurrence of `wanted` in `text` at or after `start`; 0 for
+// none. Without `matchCase` letter case is ignored, é matching É as e matches E. Folding keeps
+// every character in its place, so the position holds for the text as shown.
+int FirstOccurrence(const QString& text, const QString& wanted, int start, bool matchCase)
+{
+    if (start < 1 || start > text.size()) {
+        return 0;
+    }
+    const qsizetype found =
+        matchCase ? text.indexOf(wanted, start - 1)
+                  : platform::FoldCase(text).indexOf(platform::FoldCase(wanted), start - 1);
+    return found < 0 ? 0 : static_cast<int>(found) + 1;
+}
+
+} // namespace
+
+Form8& Form8::Instance()
+{
+    return platform::SingleInstance<Form8>::Get();
+}
+
+bool Form8::Exists()
+{
+    return platform::SingleInstance<Form8>::Exists();
+}
+
+void Form8::Unload()
+{
+    platform::SingleInstance<Form8>::Unload();
+}
+
+// A tool window without control box: no close, minimise or maximise button, not in the task bar.
+// A plain window rather than a dialog, so that neither Enter nor Esc presses a button for it.
+Form8::Form8()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Label1(MakeLabel(this, "Label1", QStringLiteral("Find text:"), 120, 120, 735, 255)),
+      Combo1(MakeHistoryCombo(this, "Combo1", QStringLiteral("Find text"), 840, 120, 2895, 315)),
+      Check1(MakeCheckBox(this, "Check1", QStringLiteral("&Match case"), 840, 480, 1575, 255)),
+      Check2(
+          MakeCheckBox(this, "Check2", QStringLiteral("Search from &start"), 840, 720, 1695, 255)),
+      Command1(MakeButton(this, "Command1", QStringLiteral("&Find next"), 3840, 120, 1335, 375)),
+      Command2(MakeButton(this, "Command2", QStringLiteral("&Cancel"), 3840, 600, 1335, 375))
+{
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(kCaption);
+    setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
+    platform::PlaceWindowTwips(this, 2670, 3405, 5250, 1020);
+    setFixedSize(size());
+    Label1->setBuddy(Combo1);
+
+    setTabOrder(Combo1, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Check1);
+    setTabOrder(Check1, Check2);
+
+    connect(Combo1, &HistoryCombo::KeyPress, this, &Form8::Combo1_KeyPress);
+    // Find next is the same search as Enter in the text.
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Combo1_KeyPress(platform::kKeyEnter); });
+    connect(Command2, &QPushButton::clicked, this, &Form8::Command2_Click);
+
+    Combo1->setFocus();
+    FitCaptions(this);
+}
+
+Form8::~Form8() = default;
+
+void Form8::Combo1_KeyPress(int code)
+{
+    const QString typed = Combo1->Text();
+    if (code != platform::kKeyEnter || typed.isEmpty()) {
+        return;
+    }
+    // A new text, even one that differs only in letter case, starts from the top and joins the
+    // history.
+    if (typed != searchText_) {
+        Combo1->AddItem(typed);
+        searchText_ = typed;
+        nextStart_ = 1;
+    }
+    if (Check2->isChecked()) {
+        nextStart_ = 1;
+    }
+    const QString text = ViewedText();
+    matchPos_ = FirstOccurrence(text, searchText_, nextStart_, Check1->isChecked());
+    if (matchPos_ != 0) {
+        // The viewer shows the match while the focus stays here for the next Find. The next
+        // search starts one character on, so matches may overlap.
+        Form3::Instance().Text1->SetSelection(matchPos_ - 1, static_cast<int>(searchText_.size()));
+        nextStart_ = matchPos_ + 1;
+        return;
+    }
+    platform::MsgBox(kNotFound, platform::kButtonsOk);
+    Combo1->setFocus();
+}
+
+void Form8::Command2_Click()
+{
+    if (Form3::Exists()) {
+        Form3& viewer = Form3::Instance();
+        if (viewer.isEnabled() && viewer.isVisible()) {
+            SetWindowFocus(viewer);
+        }
+    }
+    hide();
+}
+
+void Form8::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void ShowFindDialog()
+{
+    Form8& dialog = Form8::Instance();
+    dialog.show();
+    dialog.activateWindow();
+    dialog.Combo1->setFocus();
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/single_instance.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace orvane::windows
+{
+
+class HistoryCombo;
+
+// The find dialog: finds a text in the solve on view and selects each match in the viewer, one
+// match per Find, with a history of searched texts.
+class Form8 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Form8)
+public:
+    // The one find dialog, created hidden on first reference with an empty search.
+    static Form8& Instance();
+    static bool Exists();
+    // Destroys the dialog. The program only hides it; tests start afresh with it.
+    static void Unload();
+
+    ~Form8() override;
+
+    // Controls, laid out in the constructor.
+    QLabel* const Label1;
+    HistoryCombo* const Combo1;
+    QCheckBox* const Check1;
+    QCheckBox* const Check2;
+    QPushButton* const Command1;
+    QPushButton* const Command2;
+
+protected:
+    // The dialog has no close box; a close request from elsewhere is refused, only Cancel hides it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Form8();
+    friend class platform::SingleInstance<Form8>;
+
+    void Combo1_KeyPress(int code);
+    void Command2_Click();
+
+    // The search, kept while the dialog is hidden. Positions count from 1 in the viewer's text.
+    QString searchText_;
+    int matchPos_ = 0;
+    int nextStart_ = 1;
+};
+
+} // namespace orvane::windows

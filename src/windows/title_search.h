@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/single_instance.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace orvane::platform
+{
+class ListBox;
+}
+
+namespace orvane::windows
+{
+
+class HistoryCombo;
+
+// The title search window: lists every title of both catalogues that contains a text and opens a
+// listed title in the solve viewer.
+class Form2 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Form2)
+public:
+    // The one title search window, created hidden and disabled on first reference.
+    static Form2& Instance();
+    static bool Exists();
+    // Destroys the window. The program only hides it; tests start afresh with it.
+    static void Unload();
+
+    ~Form2() override;
+
+    // Controls, laid out in the constructor.
+    HistoryCombo* const Combo1;
+    platform::ListBox* const List1;
+    QLabel* const Label1;
+    QPushButton* const command1;
+
+protected:
+    // The window has no close box; a close request from elsewhere is refused, only Cancel hides
+    // it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Form2();
+    friend class platform::SingleInstance<Form2>;
+
+    void Combo1_KeyPress(int code);
+    void List1_DblClick();
+};
+
+} // namespace orvane::windows
