@@ -3,10 +3,13 @@
 #include "database/descrambler.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "windows/find_dialog.h"
 #include "windows/main_window.h"
 #include "windows/solve_viewer.h"
 #include "windows/startup.h"
 #include "windows/title_screen.h"
+#include "windows/title_search.h"
+#include "windows/version_info.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,8 +61,22 @@ const QList<int>& WindowTestScope::EndedWith() const
     return EndStatuses();
 }
 
+void TypeText(QWidget* control, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(control, static_cast<char>(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 void UnloadAllWindows()
 {
+    windows::Form8::Unload();
+    windows::Form2::Unload();
+    windows::Form5::Unload();
     windows::Form3::Unload();
     windows::Form4::Unload();
     windows::Form1::Unload();

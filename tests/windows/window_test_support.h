@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ private:
     FixtureDatabase database_;
     QString previousDirectory_;
 };
+
+// Types `text` into `control` key by key, letters outside ASCII (é) included.
+void TypeText(QWidget* control, const QString& text);
 
 // Destroys every window of the program and lets the deletions happen.
 void UnloadAllWindows();

@@ -27,3 +27,20 @@ if(TARGET orvane_test_print_server)
 endif()
 
 add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
+
+# The find dialog, the title search and the version window.
+foreach(suite IN ITEMS find_dialog_test title_search_test version_info_test)
+    add_executable(${suite} ${suite}.cpp)
+    target_link_libraries(${suite} PRIVATE orvane_window_test_support)
+    add_test(NAME windows.${suite} COMMAND ${suite})
+    set_tests_properties(windows.${suite} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
+        LABELS windows)
+endforeach()
+add_dependencies(windows_tests find_dialog_test title_search_test version_info_test)
+# The version window counts the sample database that the build writes.
+if(TARGET sample_database)
+    target_compile_definitions(version_info_test PRIVATE
+        ORVANE_SAMPLE_ROOT="${CMAKE_BINARY_DIR}/sample")
+    add_dependencies(version_info_test sample_database)
+endif()
