@@ -50,7 +50,7 @@ std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path
 std::FILE* OpenForReading(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
         return nullptr;
     }
     return std::fopen(path.c_str(), "rb");
@@ -59,7 +59,7 @@ std::FILE* OpenForReading(const std::filesystem::path& path)
 std::FILE* CreateForWriting(const std::filesystem::path& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::symlink_status(path, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         return nullptr;
     }

@@ -16,13 +16,14 @@ std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path
                                                      std::string_view name);
 
 // Opens a file for binary reading. Only a regular file opens: a directory, a named pipe or a
-// device gives nullptr, since reading one would fail or wait for ever.
+// device gives nullptr, since reading one would fail or wait for ever, and so does a symbolic
+// link, which could lead out of the database folder.
 std::FILE* OpenForReading(const std::filesystem::path& path);
 
 // Opens a file for binary writing from its start, creating it when it is missing. An existing
 // file is written over, not truncated: the caller cuts it to its new length when done. Where
-// something other than a regular file stands at `path`, nothing is opened and the result is
-// nullptr.
+// something other than a regular file stands at `path` (a symbolic link included), nothing is
+// opened and the result is nullptr.
 std::FILE* CreateForWriting(const std::filesystem::path& path);
 
 } // namespace orvane::database

@@ -115,11 +115,12 @@ bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
         const std::string_view text = i == record.blockCount
                                           ? TrimBlanks({block.data(), block.size()})
                                           : std::string_view{block.data(), block.size()};
-        if (scratch && !text.empty() &&
-            std::fwrite(text.data(), 1, text.size(), scratch.get()) != text.size()) {
-            ok = false;
+        if (scratch && !text.empty()) {
+            // Only what reached the file counts: the file is cut to this length afterwards.
+            const std::size_t put = std::fwrite(text.data(), 1, text.size(), scratch.get());
+            written += static_cast<std::int64_t>(put);
+            ok = ok && put == text.size();
         }
-        written += static_cast<std::int64_t>(text.size());
         viewer.SetProgress(static_cast<double>(i) / static_cast<double>(record.blockCount) * 100.0);
     }
     if (!scratch) {

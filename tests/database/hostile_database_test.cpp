@@ -462,6 +462,47 @@ std::vector<HostileCase> HostileCases()
                      NoteAlone(),
                      {"T"},
                      {}});
+    // Symbolic links lead out of the database folder: nothing is read or written through them.
+    cases.push_back({"IndexIsALinkOutside",
+                     [](FixtureDatabase& db) {
+                         std::ofstream(db.Root() / "outside.map")
+                             << IndexLine("ibm_a-k.db", 0, 1, "T");
+                         db.Remove("ibm_a-k.map");
+                         std::filesystem::create_symlink("../outside.map", db.Db("ibm_a-k.map"));
+                         PutSolve(db);
+                     },
+                     false,
+                     "T",
+                     false,
+                     kPrevious,
+                     {},
+                     {}});
+    cases.push_back({"DataFileIsALinkOutside",
+                     [](FixtureDatabase& db) {
+                         std::ofstream(db.Root() / "outside.db") << ScrambledBlocks(kText);
+                         db.Remove("ibm_a-k.db");
+                         std::filesystem::create_symlink("../outside.db", db.Db("ibm_a-k.db"));
+                         db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
+                     },
+                     false,
+                     "T",
+                     true,
+                     NoteAlone(),
+                     {"T"},
+                     {}});
+    cases.push_back({"ScratchFileIsALinkOutside",
+                     [](FixtureDatabase& db) {
+                         db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
+                         PutSolve(db);
+                         std::ofstream(db.Root() / "precious.txt") << "must stay as it is";
+                         std::filesystem::create_symlink("../precious.txt", db.Db("velm.~m_"));
+                     },
+                     true,
+                     "T",
+                     true,
+                     NoteAlone(),
+                     {"T"},
+                     {}});
     // The scratch file cannot be created: nothing can be staged, so the note stands alone, and
     // what the directory holds stays.
     cases.push_back({"ScratchPathIsADirectory",
