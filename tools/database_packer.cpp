@@ -54,26 +54,6 @@ struct PendingFile {
     std::filesystem::path final;
 };
 
-class ScopedFile final
-{
-public:
-    explicit ScopedFile(std::FILE* file) : file_(file) {}
-    ~ScopedFile() { Close(); }
-    ScopedFile(const ScopedFile&) = delete;
-    ScopedFile& operator=(const ScopedFile&) = delete;
-
-    std::FILE* get() const { return file_; }
-    bool Close()
-    {
-        const bool ok = file_ == nullptr || std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
-
-private:
-    std::FILE* file_;
-};
-
 // Writes the files of one collection under temporary names: its index and its data files.
 class CollectionWriter final
 {
@@ -167,7 +147,7 @@ private:
     const PackOptions& options_;
     std::vector<PendingFile>& pending_;
     Diagnostics& diagnostics_;
-    std::optional<ScopedFile> data_;
+    std::optional<database::ScopedFile> data_;
     int sequence_ = 0;
     std::int64_t size_ = 0;
 };
@@ -213,7 +193,7 @@ bool ReadSolve(const std::filesystem::path& root, const database::IndexRecord& r
         return true;
     }
     const auto path = database::ResolveDataFile(root, record.dataFile);
-    ScopedFile data(path ? database::OpenForReading(*path) : nullptr);
+    database::ScopedFile data(path ? database::OpenForReading(*path) : nullptr);
     if (data.get() == nullptr) {
         problem = "cannot read its data file " + Quoted(record.dataFile);
         return false;

@@ -26,4 +26,32 @@ std::FILE* OpenForReading(const std::filesystem::path& path);
 // opened and the result is nullptr.
 std::FILE* CreateForWriting(const std::filesystem::path& path);
 
+// Closes the file it holds when it goes.
+class ScopedFile final
+{
+public:
+    explicit ScopedFile(std::FILE* file = nullptr) : file_(file) {}
+    ~ScopedFile() { Close(); }
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+    void Reset(std::FILE* file)
+    {
+        Close();
+        file_ = file;
+    }
+    // False when the stream reports a failure as it closes (a write that did not reach the disk).
+    bool Close()
+    {
+        const bool ok = file_ == nullptr || std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* file_;
+};
+
 } // namespace orvane::database

@@ -20,33 +20,6 @@ namespace
 constexpr std::int64_t kRetryStep = 1000;
 constexpr std::int64_t kMaxRetrySteps = 32;
 
-class ScopedFile final
-{
-public:
-    explicit ScopedFile(std::FILE* file = nullptr) : file_(file) {}
-    ~ScopedFile() { Close(); }
-    ScopedFile(const ScopedFile&) = delete;
-    ScopedFile& operator=(const ScopedFile&) = delete;
-
-    std::FILE* get() const { return file_; }
-    explicit operator bool() const { return file_ != nullptr; }
-    void Reset(std::FILE* file)
-    {
-        Close();
-        file_ = file;
-    }
-    // False when the stream reports a failure as it closes (a write that did not reach the disk).
-    bool Close()
-    {
-        const bool ok = file_ == nullptr || std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
-
-private:
-    std::FILE* file_;
-};
-
 // Reads the first `length` bytes of a file; nothing when they cannot all be read.
 std::optional<std::string> ReadFront(std::FILE* file, std::int64_t length)
 {
