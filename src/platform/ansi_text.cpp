@@ -36,6 +36,11 @@ char ToAnsiChar(char16_t c)
     return '?';
 }
 
+inline char16_t FoldAnyChar(char16_t c, const std::array<char16_t, 256>& latin1)
+{
+    return c < 0x100 ? latin1[c] : FoldCaseChar(c);
+}
+
 } // namespace
 
 QString FromAnsi(std::string_view bytes)
@@ -56,6 +61,23 @@ std::string ToAnsi(QStringView text)
     return bytes;
 }
 
+bool EncodeAnsi(QStringView text, char* out)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            *out++ = static_cast<char>(unit);
+            continue;
+        }
+        const char byte = ToAnsiChar(unit);
+        if (byte == '?') {
+            return false;
+        }
+        *out++ = byte;
+    }
+    return true;
+}
+
 char16_t FoldCaseChar(char16_t c)
 {
     if (c < 0x80)
@@ -71,6 +93,61 @@ QString FoldCase(QStringView text)
     for (const QChar c : text)
         *out++ = QChar(FoldCaseChar(c.unicode()));
     return folded;
+}
+
+const std::array<char16_t, 256>& FoldedLatin1Chars()
+{
+    static const std::array<char16_t, 256> folded = [] {
+        std::array<char16_t, 256> table{};
+        for (char16_t c = 0; c < 256; ++c) {
+            table[c] = FoldCaseChar(c);
+        }
+        return table;
+    }();
+    return folded;
+}
+
+const std::array<char16_t, 256>& FoldedAnsiChars()
+{
+    static const std::array<char16_t, 256> folded = [] {
+        std::array<char16_t, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            table[static_cast<std::size_t>(byte)] =
+                FoldCaseChar(FromAnsiByte(static_cast<unsigned char>(byte)));
+        }
+        return table;
+    }();
+    return folded;
+}
+
+qsizetype IndexOfIgnoringCase(QStringView text, QStringView wanted, qsizetype from)
+{
+    if (from < 0 || from > text.size() || wanted.size() > text.size() - from) {
+        return -1;
+    }
+    if (wanted.isEmpty()) {
+        return from;
+    }
+    const std::array<char16_t, 256>& folded = FoldedLatin1Chars();
+    const QString foldedWanted = FoldCase(wanted);
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const want = reinterpret_cast<const char16_t*>(foldedWanted.utf16());
+    const char16_t first = want[0];
+    const qsizetype length = wanted.size();
+    const qsizetype last = text.size() - length;
+    for (qsizetype at = from; at <= last; ++at) {
+        if (FoldAnyChar(chars[at], folded) != first) {
+            continue;
+        }
+        qsizetype i = 1;
+        while (i < length && FoldAnyChar(chars[at + i], folded) == want[i]) {
+            ++i;
+        }
+        if (i == length) {
+            return at;
+        }
+    }
+    return -1;
 }
 
 } // namespace orvane::platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,23 @@ namespace orvane::platform
 QString FromAnsi(std::string_view bytes);
 // A character outside the code page becomes '?'.
 std::string ToAnsi(QStringView text);
+// Writes the bytes of `text` to `out` (room for text.size() bytes) and returns true when every
+// character is in the code page; false, with `out` unfinished, when one is not.
+bool EncodeAnsi(QStringView text, char* out);
 
 // Letter case folding over the characters of the code page (é and É fold together). Each
 // character folds to exactly one character, so a folded text keeps its length and positions.
 QString FoldCase(QStringView text);
 char16_t FoldCaseChar(char16_t c);
+
+// The character each byte stands for, folded: FoldCaseChar of the byte's character.
+const std::array<char16_t, 256>& FoldedAnsiChars();
+// The characters U+0000 to U+00FF, folded.
+const std::array<char16_t, 256>& FoldedLatin1Chars();
+
+// The position (from 0) of the first occurrence of `wanted` in `text` at or after `from`, letter
+// case ignored: the same as FoldCase(text).indexOf(FoldCase(wanted), from), without folding
+// the whole text first. -1 for none.
+qsizetype IndexOfIgnoringCase(QStringView text, QStringView wanted, qsizetype from = 0);
 
 } // namespace orvane::platform

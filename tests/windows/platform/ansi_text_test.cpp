@@ -1,5 +1,6 @@
 #include "platform/ansi_text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace orvane::platform;
@@ -18,6 +19,10 @@ private slots:
     void foldCaseJoinsTheCasesOfTheCodePage_data();
     void foldCaseJoinsTheCasesOfTheCodePage();
     void foldCaseKeepsEveryByteOneCharacter();
+    void encodeAnsiRefusesCharactersOutsideTheCodePage();
+    void indexOfIgnoringCaseFindsWhatFoldedTextsHold_data();
+    void indexOfIgnoringCaseFindsWhatFoldedTextsHold();
+    void indexOfIgnoringCaseAgreesWithFoldedTexts();
 };
 
 void AnsiTextTest::everyByteRoundTripsAsOneCharacter()
@@ -121,6 +126,71 @@ void AnsiTextTest::foldCaseKeepsEveryByteOneCharacter()
     // Characters without a case, digits and punctuation among them, stay as they are.
     for (const QChar c : u"0123456789 !?.,'-\u00D7\u00F7\u20AC\u2019"_s)
         QCOMPARE(FoldCase(QString(c)), QString(c));
+}
+
+void AnsiTextTest::encodeAnsiRefusesCharactersOutsideTheCodePage()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    std::string encoded(bytes.size(), '\0');
+    QVERIFY(EncodeAnsi(FromAnsi(bytes), encoded.data()));
+    QCOMPARE(encoded, bytes);
+
+    char out[4] = {};
+    QVERIFY(!EncodeAnsi(u"a\u0080"_s, out));
+    QVERIFY(!EncodeAnsi(u"\u03B1"_s, out));
+    QVERIFY(EncodeAnsi(u"?\u20AC"_s, out));
+    QCOMPARE(std::string(out, 2), std::string("?\x80"));
+}
+
+void AnsiTextTest::indexOfIgnoringCaseFindsWhatFoldedTextsHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("found");
+    QTest::newRow("letter case") << u"Go north. Use the KEY."_s << u"the key"_s << 0 << 14;
+    QTest::newRow("from after the first") << u"key Key KEY"_s << u"key"_s << 1 << 4;
+    QTest::newRow("overlapping") << u"aaaa"_s << u"AA"_s << 2 << 2;
+    QTest::newRow("at the end") << u"abc"_s << u"BC"_s << 0 << 1;
+    QTest::newRow("past the last place") << u"abc"_s << u"BC"_s << 2 << -1;
+    QTest::newRow("none") << u"abc"_s << u"x"_s << 0 << -1;
+    QTest::newRow("longer than the text") << u"ab"_s << u"abc"_s << 0 << -1;
+    QTest::newRow("accents and carons")
+        << u"caf\u00C9 \u0160KODA"_s << u"\u00E9 \u0161k"_s << 0 << 3;
+    QTest::newRow("line ends count") << u"one\r\ntwo"_s << u"TWO"_s << 0 << 5;
+    QTest::newRow("from past the end") << u"abc"_s << u"a"_s << 4 << -1;
+}
+
+void AnsiTextTest::indexOfIgnoringCaseFindsWhatFoldedTextsHold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, wanted);
+    QFETCH(int, from);
+    QFETCH(int, found);
+    QCOMPARE(IndexOfIgnoringCase(text, wanted, from), qsizetype{found});
+    QCOMPARE(IndexOfIgnoringCase(text, wanted, from),
+             FoldCase(text).indexOf(FoldCase(wanted), from));
+}
+
+void AnsiTextTest::indexOfIgnoringCaseAgreesWithFoldedTexts()
+{
+    QRandomGenerator random(1997);
+    const QString letters = u"aAbB\u00C9\u00E9\u0160\u0161\u03A9\u03C9\r\n"_s;
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = static_cast<int>(random.bounded(60));
+        for (int c = 0; c < length; ++c)
+            text += letters[random.bounded(letters.size())];
+        QString wanted;
+        const int wantedLength = static_cast<int>(random.bounded(4)) + 1;
+        for (int c = 0; c < wantedLength; ++c)
+            wanted += letters[random.bounded(letters.size())];
+        const auto from = static_cast<qsizetype>(random.bounded(length + 1));
+        QCOMPARE(IndexOfIgnoringCase(text, wanted, from),
+                 FoldCase(text).indexOf(FoldCase(wanted), from));
+    }
 }
 
 QTEST_GUILESS_MAIN(AnsiTextTest)
