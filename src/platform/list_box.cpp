@@ -1,5 +1,6 @@
 #include "platform/list_box.h"
 
+#include "platform/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box_model.h"
 
@@ -37,6 +38,11 @@ void ListBox::AddItem(const QString& item)
     model_->Append(item);
 }
 
+void ListBox::AddAnsiItem(std::string_view item)
+{
+    model_->AppendAnsi(item);
+}
+
 void ListBox::Clear()
 {
     model_->Clear();
@@ -51,6 +57,14 @@ QString ListBox::List(int index) const
 {
     model_->Publish();
     return model_->Entry(index);
+}
+
+std::vector<int> ListBox::IndexesContaining(QStringView text) const
+{
+    model_->Publish();
+    const QString folded = FoldCase(text);
+    return model_->FindFolded({reinterpret_cast<const char16_t*>(folded.utf16()),
+                               static_cast<std::size_t>(folded.size())});
 }
 
 QString ListBox::Text() const

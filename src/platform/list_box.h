@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QListView>
+#include <string_view>
+#include <vector>
 
 namespace orvane::platform
 {
@@ -24,9 +26,14 @@ public:
     bool Sorted() const;
 
     void AddItem(const QString& item);
+    // AddItem of the text of Windows-1252 bytes (FromAnsi), without making a QString of it.
+    void AddAnsiItem(std::string_view item);
     void Clear();
     int ListCount() const;
     QString List(int index) const;
+    // The indexes, in order, of the entries that contain `text` with letter case ignored (both
+    // folded by FoldCase). An empty text is in every entry.
+    std::vector<int> IndexesContaining(QStringView text) const;
     QString Text() const;
     // The selected entry's index, -1 for none.
     int ListIndex() const;

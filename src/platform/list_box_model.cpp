@@ -1,5 +1,7 @@
 #include "platform/list_box_model.h"
 
+#include "platform/ansi_text.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -9,8 +11,11 @@ namespace orvane::platform
 namespace
 {
 
-// Characters per block: 64 KiB, some two thousand titles. A longer entry gets a block of its own.
-constexpr std::size_t kBlockCharacters = std::size_t{1} << 15;
+// Bytes per block: 64 KiB, some thirteen hundred titles, for the first 2 MiB of a list; 2 MiB,
+// a huge page, for a list longer than that. A longer entry gets a block of its own.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
+constexpr std::size_t kSmallBlocks = kLargeBlockBytes / kBlockBytes;
 
 } // namespace
 
@@ -23,29 +28,57 @@ void ListBoxModel::SetSorted(bool sorted)
         Publish();
 }
 
-char16_t* ListBoxModel::Reserve(std::size_t count)
+char* ListBoxModel::Reserve(std::size_t bytes, std::size_t alignment)
 {
-    if (freeCount_ < count) {
-        const std::size_t size = std::max(count, kBlockCharacters);
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+    const std::size_t skip =
+        (alignment - reinterpret_cast<std::uintptr_t>(free_) % alignment) % alignment;
+    if (free_ == nullptr || freeCount_ < skip + bytes) {
+        // A new block starts aligned for any entry.
+        const std::size_t size =
+            std::max(bytes, blocks_.size() < kSmallBlocks ? kBlockBytes : kLargeBlockBytes);
+        auto* const block = static_cast<char*>(AllocateLarge(size));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        blocks_.emplace_back(block);
         free_ = blocks_.back().get();
         freeCount_ = size;
+    } else {
+        free_ += skip;
+        freeCount_ -= skip;
     }
-    char16_t* const reserved = free_;
-    free_ += count;
-    freeCount_ -= count;
+    char* const reserved = free_;
+    free_ += bytes;
+    freeCount_ -= bytes;
     return reserved;
 }
 
 void ListBoxModel::Append(const QString& text)
 {
     const auto length = static_cast<std::size_t>(text.size());
-    char16_t* const stored = Reserve(length);
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-    std::copy(units, units + length, stored);
+    char* const bytes = Reserve(length, 1);
+    if (EncodeAnsi(text, bytes)) {
+        Added({bytes, static_cast<std::uint32_t>(length), 0, 0});
+        return;
+    }
+    // A character outside the code page: the entry is kept in UTF-16. The bytes reserved stay
+    // unused.
+    auto* const units = reinterpret_cast<char16_t*>(Reserve(length * 2, alignof(char16_t)));
+    const auto* from = reinterpret_cast<const char16_t*>(text.utf16());
+    std::copy(from, from + length, units);
+    Added({units, static_cast<std::uint32_t>(length), 0, 1});
+}
 
-    entries_.push_back(
-        {stored, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(entries_.size())});
+void ListBoxModel::AppendAnsi(std::string_view bytes)
+{
+    char* const stored = Reserve(bytes.size(), 1);
+    std::copy(bytes.begin(), bytes.end(), stored);
+    Added({stored, static_cast<std::uint32_t>(bytes.size()), 0, 0});
+}
+
+void ListBoxModel::Added(const ListEntry& entry)
+{
+    entries_.push_back(entry);
+    entries_.back().arrival = static_cast<std::uint32_t>(entries_.size() - 1) & 0x7FFFFFFF;
 
     if (!publishQueued_) {
         publishQueued_ = true;
@@ -76,9 +109,27 @@ QString ListBoxModel::Entry(int row) const
 {
     if (row < 0 || row >= Count())
         return {};
-    const std::u16string_view text = entries_[static_cast<std::size_t>(row)].Text();
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
+    const ListEntry& entry = entries_[static_cast<std::size_t>(row)];
+    if (!entry.wide)
+        return FromAnsi({reinterpret_cast<const char*>(entry.Bytes()), entry.length});
+    return QString(reinterpret_cast<const QChar*>(entry.Units()),
+                   static_cast<qsizetype>(entry.length));
+}
+
+std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
+{
+    const FoldedFinder finder(folded);
+    std::vector<int> rows;
+    const std::size_t count = entries_.size();
+    for (std::size_t row = 0; row < count; ++row) {
+        // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
+        // texts some rows ahead while this one is searched, so that the reads overlap.
+        if (row + kReadAhead < count)
+            PrefetchText(entries_[row + kReadAhead]);
+        if (finder.FoundIn(entries_[row]))
+            rows.push_back(static_cast<int>(row));
+    }
+    return rows;
 }
 
 void ListBoxModel::Publish()

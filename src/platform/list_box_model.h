@@ -1,17 +1,21 @@
 #pragma once
 
+#include "platform/large_memory.h"
 #include "platform/list_order.h"
 
 #include <QAbstractListModel>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace orvane::platform
 {
 
 // The entries of a list box. Their characters are kept in large blocks, so that a catalogue of a
-// million titles costs no allocation per entry and is never copied to grow.
+// million titles costs no allocation per entry and is never copied to grow; an entry whose
+// characters are all in the Windows-1252 code page is kept as its bytes, half the memory of the
+// same text in UTF-16.
 //
 // Appending is cheap: a new entry goes to the end and the view hears of it only when Publish
 // runs, which the list box does before every read and which is queued to run once control returns
@@ -29,11 +33,16 @@ public:
     bool Sorted() const { return sorted_; }
 
     void Append(const QString& text);
+    // Appends the entry of Windows-1252 bytes `bytes` (as Append(FromAnsi(bytes)) would).
+    void AppendAnsi(std::string_view bytes);
     void Clear();
     // All entries, shown or not yet shown.
     int Count() const { return static_cast<int>(entries_.size()); }
     // The entry at `row` of the view; call Publish first.
     QString Entry(int row) const;
+    // The rows, in order, whose entries hold `folded` (a text folded by FoldCase) once their own
+    // letter case is folded. Call Publish first.
+    std::vector<int> FindFolded(std::u16string_view folded) const;
 
     void Publish();
 
@@ -42,14 +51,19 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // Room for `count` characters in a row, in the current block or a new one.
-    char16_t* Reserve(std::size_t count);
+    // Room for `bytes` bytes in a row, at a multiple of `alignment`, in the current block or a new
+    // one.
+    char* Reserve(std::size_t bytes, std::size_t alignment);
+    void Added(const ListEntry& entry);
     void SortNewEntries();
 
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
-    char16_t* free_ = nullptr;
+    struct BlockFree {
+        void operator()(char* block) const noexcept { FreeLarge(block); }
+    };
+    std::vector<std::unique_ptr<char[], BlockFree>> blocks_;
+    char* free_ = nullptr;
     std::size_t freeCount_ = 0;
-    std::vector<ListEntry> entries_;
+    std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
     // Entries [0, published_) are the rows the view knows.
     int published_ = 0;
     // Entries [0, sortedCount_) are in sorted order.

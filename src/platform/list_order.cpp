@@ -1,9 +1,16 @@
 #include "platform/list_order.h"
 
 #include "platform/ansi_text.h"
+#include "platform/large_memory.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::platform
 {
@@ -11,53 +18,186 @@ namespace orvane::platform
 namespace
 {
 
-// Characters compared at once while sorting, four to a 64-bit number.
-constexpr std::size_t kChunkCharacters = 4;
+// Characters compared at once while sorting, a byte each in a 64-bit number.
+constexpr std::size_t kChunkCharacters = 8;
 // A group of entries this small is finished by comparing the texts themselves.
 constexpr std::size_t kSmallGroup = 16;
-
-inline char16_t Fold(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    return FoldCaseChar(c);
-}
-
-// The folded characters from `depth` on, the first in the highest bits, 0 past the end: numbers
-// in the order of the texts they begin, equal for texts that agree so far.
-std::uint64_t ChunkAt(const ListEntry& entry, std::size_t depth)
-{
-    std::uint64_t chunk = 0;
-    for (std::size_t i = depth; i < depth + kChunkCharacters; ++i)
-        chunk = (chunk << 16) | (i < entry.length ? Fold(entry.text[i]) : 0u);
-    return chunk;
-}
+// In a chunk, a folded character that needs more than a byte: it ends the chunk.
+constexpr std::uint64_t kBeyondByte = 0xFF;
 
 // FoldedLess for texts known to agree before `depth`.
-bool FoldedLessFrom(const ListEntry& a, const ListEntry& b, std::size_t depth)
+bool FoldedLessFrom(const FoldedReader& folded, const ListEntry& a, const ListEntry& b,
+                    std::size_t depth)
 {
     const std::size_t common = std::min(a.length, b.length);
     for (std::size_t i = depth; i < common; ++i) {
-        const char16_t x = Fold(a.text[i]);
-        const char16_t y = Fold(b.text[i]);
+        const char16_t x = folded.At(a, i);
+        const char16_t y = folded.At(b, i);
         if (x != y)
             return x < y;
     }
     return a.length < b.length;
 }
 
+// The folded characters from `depth` on, a byte each, the first in the highest bits, 0 past the
+// end: numbers in the order of the texts they begin. A character beyond a byte is written as
+// 0xFF, which is above every other, and ends the chunk with zeros. Texts with equal chunks agree
+// on those characters unless the chunk's last byte is 0 (the texts end, or hold a character 0)
+// or 0xFF; then only the texts themselves settle their order.
+std::uint64_t ChunkAt(const FoldedReader& folded, const ListEntry& entry, std::size_t depth)
+{
+    std::uint64_t chunk = 0;
+    std::size_t i = depth;
+    const std::size_t end = std::min<std::size_t>(entry.length, depth + kChunkCharacters);
+    for (; i < end; ++i) {
+        const char16_t c = folded.At(entry, i);
+        if (c >= kBeyondByte) {
+            chunk = (chunk << 8) | kBeyondByte;
+            ++i;
+            break;
+        }
+        chunk = (chunk << 8) | c;
+    }
+    return chunk << (8 * (depth + kChunkCharacters - i));
+}
+
+bool NeedsTexts(std::uint64_t chunk)
+{
+    const std::uint64_t last = chunk & 0xFF;
+    return last == 0 || last == kBeyondByte;
+}
+
 } // namespace
+
+FoldedReader::FoldedReader() : bytes_(FoldedAnsiChars()), latin1_(FoldedLatin1Chars()) {}
+
+char16_t FoldedReader::FoldWide(char16_t c)
+{
+    return FoldCaseChar(c);
+}
+
+namespace
+{
+
+// The key that every byte folding to `c` gives once bit 5 is set; none when they give different
+// keys, or when no byte folds to `c`.
+std::optional<unsigned char> ScanKey(const FoldedReader& folded, char16_t c)
+{
+    std::optional<unsigned char> key;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (folded.AtByte(b) != c)
+            continue;
+        const auto keyed = static_cast<unsigned char>(b | 0x20);
+        if (key && *key != keyed)
+            return std::nullopt;
+        key = keyed;
+    }
+    return key;
+}
+
+} // namespace
+
+FoldedFinder::FoldedFinder(std::u16string_view wanted) : wanted_(wanted)
+{
+    if (wanted_.empty())
+        return;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        starts_[b] = folded_.AtByte(b) == wanted_.front();
+    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(wanted_.size(), keys_.size()); ++i) {
+        const std::optional<unsigned char> key = ScanKey(folded_, wanted_[i]);
+        if (!key)
+            break;
+        keys_[i] = *key;
+        keyCount_ = i + 1;
+    }
+}
+
+bool FoldedFinder::FoundIn(const ListEntry& entry) const
+{
+    if (wanted_.size() > entry.length)
+        return false;
+    if (wanted_.empty())
+        return true;
+    return entry.wide ? FoundInUnits(entry) : FoundInBytes(entry);
+}
+
+bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
+{
+    for (std::size_t i = 1; i < wanted_.size(); ++i) {
+        if (folded_.AtByte(bytes[at + i]) != wanted_[i])
+            return false;
+    }
+    return true;
+}
+
+bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
+{
+    const unsigned char* const bytes = entry.Bytes();
+    const std::size_t last = entry.length - wanted_.size(); // the last place the text can begin
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    if (keyCount_ > 0) {
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i first = _mm_set1_epi8(static_cast<char>(keys_[0]));
+        const __m128i second = _mm_set1_epi8(static_cast<char>(keys_[1]));
+        auto keyed = [&](std::size_t from, const __m128i& key) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), key)));
+        };
+        // 16 places at a time, every byte read within the entry; the places found are checked in
+        // order.
+        const std::size_t span = keyCount_ == 2 ? 17 : 16;
+        for (; at <= last && at + span <= entry.length; at += 16) {
+            unsigned found = keyed(at, first);
+            if (keyCount_ == 2 && found != 0)
+                found &= keyed(at + 1, second);
+            while (found != 0) {
+                const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+                if (place > last)
+                    return false;
+                if (starts_[bytes[place]] && MatchesAt(bytes, place))
+                    return true;
+                found &= found - 1;
+            }
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (starts_[bytes[at]] && MatchesAt(bytes, at))
+            return true;
+    }
+    return false;
+}
+
+bool FoldedFinder::FoundInUnits(const ListEntry& entry) const
+{
+    const std::size_t last = entry.length - wanted_.size();
+    for (std::size_t at = 0; at <= last; ++at) {
+        std::size_t i = 0;
+        while (i < wanted_.size() && folded_.At(entry, at + i) == wanted_[i])
+            ++i;
+        if (i == wanted_.size())
+            return true;
+    }
+    return false;
+}
 
 bool FoldedLess(const ListEntry& a, const ListEntry& b)
 {
-    return FoldedLessFrom(a, b, 0);
+    static const FoldedReader folded;
+    return FoldedLessFrom(folded, a, b, 0);
 }
 
 // Comparing whole texts would read two texts, scattered in memory, for each of the some twenty
-// million comparisons a million entries take. Instead the entries are sorted by their first four
-// folded characters, held beside them; each group that agrees on those is sorted by the next four,
-// and so on, so that each text is read once for every four characters it shares with others.
-// Stable sorts at every step keep equal texts in their order.
+// million comparisons a million entries take. Instead the entries are sorted by their first eight
+// folded characters, held beside them; each group that agrees on those is sorted by the next
+// eight, and so on, so that each text is read once for every eight characters it shares with
+// others. Entries that compare equal keep their order of arrival: their position in `entries`
+// settles the ties, so the sorts need no room of their own.
 void SortByFoldedText(std::span<ListEntry> entries)
 {
     struct Slot {
@@ -70,11 +210,25 @@ void SortByFoldedText(std::span<ListEntry> entries)
         std::size_t depth;
     };
 
-    std::vector<Slot> ranks(entries.size());
+    const FoldedReader folded;
+    std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
-        ranks[i] = {ChunkAt(entries[i], 0), static_cast<std::uint32_t>(i)};
+        ranks[i] = {ChunkAt(folded, entries[i], 0), static_cast<std::uint32_t>(i)};
 
-    const auto byChunk = [](const Slot& a, const Slot& b) { return a.chunk < b.chunk; };
+    const auto byChunk = [](const Slot& a, const Slot& b) {
+        return a.chunk != b.chunk ? a.chunk < b.chunk : a.entry < b.entry;
+    };
+    const auto byText = [&](std::size_t depth) {
+        return [&folded, &entries, depth](const Slot& a, const Slot& b) {
+            const ListEntry& x = entries[a.entry];
+            const ListEntry& y = entries[b.entry];
+            if (FoldedLessFrom(folded, x, y, depth))
+                return true;
+            if (FoldedLessFrom(folded, y, x, depth))
+                return false;
+            return a.entry < b.entry;
+        };
+    };
     std::vector<Group> groups{{0, ranks.size(), 0}};
     while (!groups.empty()) {
         const Group group = groups.back();
@@ -82,28 +236,25 @@ void SortByFoldedText(std::span<ListEntry> entries)
         const auto first = ranks.begin() + static_cast<std::ptrdiff_t>(group.begin);
         const auto last = ranks.begin() + static_cast<std::ptrdiff_t>(group.end);
         if (group.end - group.begin <= kSmallGroup) {
-            std::stable_sort(first, last, [&](const Slot& a, const Slot& b) {
-                return FoldedLessFrom(entries[a.entry], entries[b.entry], group.depth);
-            });
+            std::sort(first, last, byText(group.depth));
             continue;
         }
 
-        std::stable_sort(first, last, byChunk);
+        std::sort(first, last, byChunk);
         for (auto run = first; run != last;) {
             const std::uint64_t chunk = run->chunk;
             const auto runEnd =
                 std::find_if(run, last, [chunk](const Slot& slot) { return slot.chunk != chunk; });
             if (runEnd - run > 1) {
-                const std::size_t next = group.depth + kChunkCharacters;
-                if ((chunk & 0xFFFF) == 0) {
-                    // The texts end within these characters (or hold a character 0): the texts
-                    // themselves settle their order.
-                    std::stable_sort(run, runEnd, [&](const Slot& a, const Slot& b) {
-                        return FoldedLessFrom(entries[a.entry], entries[b.entry], group.depth);
-                    });
+                if (NeedsTexts(chunk)) {
+                    std::sort(run, runEnd, byText(group.depth));
                 } else {
-                    for (auto slot = run; slot != runEnd; ++slot)
-                        slot->chunk = ChunkAt(entries[slot->entry], next);
+                    const std::size_t next = group.depth + kChunkCharacters;
+                    for (auto slot = run; slot != runEnd; ++slot) {
+                        if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
+                            PrefetchText(entries[(slot + kReadAhead)->entry], next);
+                        slot->chunk = ChunkAt(folded, entries[slot->entry], next);
+                    }
                     groups.push_back({static_cast<std::size_t>(run - ranks.begin()),
                                       static_cast<std::size_t>(runEnd - ranks.begin()), next});
                 }
@@ -112,10 +263,13 @@ void SortByFoldedText(std::span<ListEntry> entries)
         }
     }
 
-    std::vector<ListEntry> sorted;
+    std::vector<ListEntry, LargeAllocator<ListEntry>> sorted;
     sorted.reserve(entries.size());
-    for (const Slot& slot : ranks)
-        sorted.push_back(entries[slot.entry]);
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        if (i + kReadAhead < ranks.size())
+            Prefetch(&entries[ranks[i + kReadAhead].entry]);
+        sorted.push_back(entries[ranks[i].entry]);
+    }
     std::copy(sorted.begin(), sorted.end(), entries.begin());
 }
 

@@ -1,19 +1,95 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orvane::platform
 {
 
-// One entry of a list box, its characters kept elsewhere.
+// One entry of a list box, its characters kept elsewhere: as Windows-1252 bytes, one byte to one
+// character, when the code page holds every character of it (the titles of the catalogues always
+// are), or else as UTF-16.
 struct ListEntry {
-    const char16_t* text;
-    std::uint32_t length;
-    std::uint32_t arrival; // the entry's number in order of arrival
+    const void* text;
+    std::uint32_t length;       // in characters
+    std::uint32_t arrival : 31; // the entry's number in order of arrival
+    std::uint32_t wide : 1;     // UTF-16 rather than bytes
 
-    std::u16string_view Text() const { return {text, length}; }
+    const unsigned char* Bytes() const { return static_cast<const unsigned char*>(text); }
+    const char16_t* Units() const { return static_cast<const char16_t*>(text); }
+};
+
+// How many entries ahead a pass over entries in an order other than that of their texts in memory
+// asks for the texts it is about to read.
+inline constexpr std::size_t kReadAhead = 16;
+
+// Asks for the memory at `address` to be brought into the cache, without waiting for it.
+inline void Prefetch(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    static_cast<void>(address);
+#endif
+}
+
+// The same for an entry's text from character `from` on.
+inline void PrefetchText(const ListEntry& entry, std::size_t from = 0)
+{
+    Prefetch(entry.wide ? static_cast<const void*>(entry.Units() + from)
+                        : static_cast<const void*>(entry.Bytes() + from));
+}
+
+// Reads the characters of entries folded to one letter case (FoldCaseChar).
+class FoldedReader final
+{
+public:
+    FoldedReader();
+
+    char16_t At(const ListEntry& entry, std::size_t i) const
+    {
+        return entry.wide ? Wide(entry.Units()[i]) : bytes_[entry.Bytes()[i]];
+    }
+    char16_t AtByte(unsigned char byte) const { return bytes_[byte]; }
+
+private:
+    char16_t Wide(char16_t c) const { return c < 0x100 ? latin1_[c] : FoldWide(c); }
+    static char16_t FoldWide(char16_t c);
+
+    const std::array<char16_t, 256>& bytes_;  // by Windows-1252 byte
+    const std::array<char16_t, 256>& latin1_; // by character below 256
+};
+
+// Finds a text in entries with letter case ignored, as the title search does over a catalogue of a
+// million titles: the entries kept as bytes are scanned 16 bytes at a time for the bytes that can
+// begin the text, where the processor has the instructions for it.
+class FoldedFinder final
+{
+public:
+    // `wanted` folded by FoldCase.
+    explicit FoldedFinder(std::u16string_view wanted);
+
+    bool FoundIn(const ListEntry& entry) const;
+
+private:
+    bool FoundInBytes(const ListEntry& entry) const;
+    bool FoundInUnits(const ListEntry& entry) const;
+    // Whether the text from byte `at` of the entry on is the wanted text.
+    bool MatchesAt(const unsigned char* bytes, std::size_t at) const;
+
+    FoldedReader folded_;
+    std::u16string wanted_;
+    // The bytes that fold to the wanted text's first character.
+    std::array<bool, 256> starts_{};
+    // The scan's keys for the first two characters (one when the text has one): when all bytes
+    // that fold to a character give the same key once bit 5 (the bit that tells small letters
+    // from capitals) is set, the scan looks for the keys 16 places at a time and checks the places
+    // it finds.
+    std::size_t keyCount_ = 0;
+    std::array<unsigned char, 2> keys_{};
 };
 
 // Alphabetical order ignoring letter case: the texts compared character by character, each folded

@@ -47,7 +47,12 @@ private slots:
     void sortedKeepsCaseBlindOrder();
     void sortedOrderHoldsWhenReadsComeBetweenAdditions();
     void sortedOrderHoldsForTextsSharingLongBeginnings();
+    void sortedOrderHoldsForCharactersBeyondOneByte();
     void unsortedKeepsTheOrderOfArrival();
+    void ansiItemsAreTheTextsOfTheirBytes();
+    void indexesContainingIgnoreCase_data();
+    void indexesContainingIgnoreCase();
+    void indexesContainingAgreesWithFoldedTexts();
     void listCountListTextAndClear();
     void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
     void viewShowsTheEntriesOnceControlReturns();
@@ -136,6 +141,38 @@ void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
     QCOMPARE(Entries(list), expected);
 }
 
+// Characters that fold to more than a byte (the euro sign, s caron, y diaeresis from its capital)
+// and characters outside the code page, which the list keeps in UTF-16, among ASCII letters, in
+// texts that share beginnings longer than the eight characters the sort compares at once.
+void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
+{
+    QRandomGenerator random(1966);
+    const QString letters = u"aAbB\u20AC\u0160\u0161\u0178\u00FF\u0100\u0101\u03A9\u03C9"_s;
+    // Seven shared characters put the first random one last in the sort's first eight.
+    const QStringList beginnings{QString(), u"Shared beginning "_s, u"\u0160hared \u20AC "_s,
+                                 u"Seven c"_s};
+    ListBox list;
+    list.SetSorted(true);
+    QStringList added;
+    for (int i = 0; i < 4000; ++i) {
+        QString item = beginnings[random.bounded(beginnings.size())];
+        const int length = static_cast<int>(random.bounded(20));
+        for (int c = 0; c < length; ++c)
+            item += letters[random.bounded(letters.size())];
+        // Texts of the code page also come as bytes, the way the catalogues are filled.
+        const std::string bytes = ToAnsi(item);
+        if (FromAnsi(bytes) == item && random.bounded(2) == 0)
+            list.AddAnsiItem(bytes);
+        else
+            list.AddItem(item);
+        added.append(item);
+    }
+    QStringList expected = added;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    QCOMPARE(Entries(list), expected);
+}
+
 void ListBoxTest::unsortedKeepsTheOrderOfArrival()
 {
     const QStringList added{u"Zork"_s, u"loom"_s, u"Arcade"_s, u"arcade"_s, u"Myst"_s};
@@ -144,6 +181,105 @@ void ListBoxTest::unsortedKeepsTheOrderOfArrival()
     AddAll(list, added);
     QCOMPARE(Entries(list), added);
     QCOMPARE(Rows(list), added);
+}
+
+void ListBoxTest::ansiItemsAreTheTextsOfTheirBytes()
+{
+    ListBox list;
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes.push_back(static_cast<char>(b));
+        list.AddAnsiItem(std::string(1, static_cast<char>(b)));
+    }
+    list.AddAnsiItem(bytes);
+    list.AddAnsiItem({});
+    QCOMPARE(list.ListCount(), 258);
+    for (int b = 0; b < 256; ++b)
+        QCOMPARE(list.List(b), FromAnsi(std::string(1, static_cast<char>(b))));
+    QCOMPARE(list.List(256), FromAnsi(bytes));
+    QCOMPARE(list.List(257), QString());
+    QCOMPARE(Rows(list).size(), 258);
+}
+
+void ListBoxTest::indexesContainingIgnoreCase_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("found");
+    const QStringList titles{u"Dark Tower"_s, u"tower of the moon"_s, u"TOWERING"_s, u"Town"_s,
+                             u"Lighthouse"_s};
+    QTest::newRow("any letter case") << titles << u"tOwEr"_s << QList<int>{0, 1, 2};
+    QTest::newRow("no entry") << titles << u"castle"_s << QList<int>{};
+    QTest::newRow("empty text is in every entry")
+        << titles << QString() << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("text longer than the entries")
+        << QStringList{u"Town"_s, u"To"_s} << u"Towns"_s << QList<int>{};
+    QTest::newRow("whole entry") << QStringList{u"Myst"_s, u"Myst II"_s} << u"MYST"_s
+                                 << QList<int>{0, 1};
+    QTest::newRow("accented capitals")
+        << QStringList{u"\u00C9cole"_s, u"l'\u00E9cole"_s, u"Ecole"_s} << u"\u00E9COLE"_s
+        << QList<int>{0, 1};
+    QTest::newRow("caron letters, beyond a byte folded")
+        << QStringList{u"\u0160kola"_s, u"\u0161KOLA"_s, u"skola"_s} << u"\u0161kola"_s
+        << QList<int>{0, 1};
+    QTest::newRow("at the very end of a long entry")
+        << QStringList{u"A title of some forty characters to the key"_s,
+                       u"A title of some forty characters to the ke"_s}
+        << u"THE KEY"_s << QList<int>{0};
+    QTest::newRow("across sixteen characters")
+        << QStringList{u"0123456789abcdeXY"_s, u"0123456789abcdef XY"_s} << u"exy"_s
+        << QList<int>{0};
+    QTest::newRow("first letters again later")
+        << QStringList{u"totototowex"_s, u"tototower"_s} << u"tower"_s << QList<int>{1};
+    QTest::newRow("bytes one bit from the first letter")
+        << QStringList{u"`bc and some more text"_s, u"and some more text, @BC"_s} << u"@bc"_s
+        << QList<int>{1};
+    QTest::newRow("outside the code page")
+        << QStringList{u"\u03A9mega tower"_s, u"\u03C9MEGA"_s, u"Omega"_s} << u"\u03C9mega"_s
+        << QList<int>{0, 1};
+}
+
+void ListBoxTest::indexesContainingIgnoreCase()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, found);
+    ListBox list;
+    AddAll(list, entries);
+    const std::vector<int> indexes = list.IndexesContaining(text);
+    QCOMPARE(QList<int>(indexes.begin(), indexes.end()), found);
+}
+
+// Texts of a few letters, searched for each of their pieces: the list finds exactly the entries
+// whose folded texts hold the folded piece, in a sorted list as in an unsorted one.
+void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
+{
+    QRandomGenerator random(5);
+    const QString letters = u"tTo\u00C9\u00E9\u0160\u0161 \u03C9"_s;
+    for (const bool sorted : {false, true}) {
+        ListBox list;
+        list.SetSorted(sorted);
+        for (int i = 0; i < 600; ++i) {
+            QString item;
+            const int length = static_cast<int>(random.bounded(40));
+            for (int c = 0; c < length; ++c)
+                item += letters[random.bounded(letters.size())];
+            list.AddItem(item);
+        }
+        const QStringList entries = Entries(list);
+        for (int search = 0; search < 60; ++search) {
+            const QString& source = entries[random.bounded(entries.size())];
+            const auto from = static_cast<qsizetype>(random.bounded(source.size() + 1));
+            const QString text = source.mid(from, random.bounded(4) + 1).toUpper();
+            QList<int> expected;
+            for (int i = 0; i < entries.size(); ++i) {
+                if (FoldCase(entries[i]).contains(FoldCase(text)))
+                    expected.append(i);
+            }
+            const std::vector<int> indexes = list.IndexesContaining(text);
+            QCOMPARE(QList<int>(indexes.begin(), indexes.end()), expected);
+        }
+    }
 }
 
 void ListBoxTest::listCountListTextAndClear()
