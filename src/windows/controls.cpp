@@ -71,6 +71,21 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& 
     return bar;
 }
 
+void ProgressPainter::SetValue(double value)
+{
+    // A frame of a screen that shows 60 a second.
+    constexpr qint64 kFrameMilliseconds = 16;
+    const int shown = static_cast<int>(qBound(0.0, value, 100.0));
+    if (shown == bar_->value()) {
+        return;
+    }
+    bar_->setValue(shown);
+    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kFrameMilliseconds) {
+        bar_->repaint();
+        sincePaint_.start();
+    }
+}
+
 void FitCaptions(QWidget* window)
 {
     // Down to three quarters of the size laid out for; below that a caption gets hard to read.

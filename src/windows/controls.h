@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QGroupBox;
@@ -31,6 +32,23 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
 // A progress bar from 0 to 100, without a percentage written on it.
 QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& accessibleName,
                               int left, int top, int width, int height);
+
+// Moves a progress bar from inside a handler that keeps the event loop waiting until it is done
+// (loading the catalogues, loading a solve). Every change of value is set at once; the bar is
+// painted at once too, but no more often than once a frame, so that a load of many short steps
+// does not spend its time painting a bar that the screen could not show any faster.
+class ProgressPainter final
+{
+public:
+    explicit ProgressPainter(QProgressBar* bar) : bar_(bar) {}
+
+    // `value` is held to the bar's range of 0 to 100.
+    void SetValue(double value);
+
+private:
+    QProgressBar* bar_;
+    QElapsedTimer sincePaint_;
+};
 
 // Shrinks the font of every label and button of `window` whose caption is wider than the control,
 // a little at a time, so that captions laid out for narrower fonts are shown whole.

@@ -59,18 +59,10 @@ QLabel* MakeStatusLine(QWidget* parent)
 class Form3::Viewer final : public database::ViewerSink
 {
 public:
-    explicit Viewer(Form3& form) : form_(form) {}
+    explicit Viewer(Form3& form) : form_(form), progress_(form.ProgressBar1) {}
 
     void ShowProgress() override { form_.ProgressBar1->show(); }
-    void SetProgress(double value) override
-    {
-        const int shown = static_cast<int>(qBound(0.0, value, 100.0));
-        if (shown != form_.ProgressBar1->value()) {
-            form_.ProgressBar1->setValue(shown);
-            // The loader keeps the event loop waiting until it is done; paint the bar now.
-            form_.ProgressBar1->repaint();
-        }
-    }
+    void SetProgress(double value) override { progress_.SetValue(value); }
     std::string GetText() const override { return platform::ToAnsi(form_.Text1->Text()); }
     bool ReplaceText(std::string_view text) override
     {
@@ -79,6 +71,7 @@ public:
 
 private:
     Form3& form_;
+    ProgressPainter progress_;
 };
 
 Form3& Form3::Instance()

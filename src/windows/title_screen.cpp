@@ -1,7 +1,6 @@
 #include "windows/title_screen.h"
 
 #include "database/collection_loader.h"
-#include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
@@ -52,25 +51,19 @@ class CatalogueFiller final : public database::CatalogueSink
 {
 public:
     CatalogueFiller(Form1& catalogue, QProgressBar* bar1, QProgressBar* bar2)
-        : lists_{catalogue.List1, catalogue.List2}, bars_{bar1, bar2}
+        : lists_{catalogue.List1, catalogue.List2}, bars_{ProgressPainter(bar1),
+                                                          ProgressPainter(bar2)}
     {
     }
 
     void AddTitle(database::CollectionId collection, std::string_view title) override
     {
-        lists_[Slot(collection)]->AddItem(platform::FromAnsi(title));
+        lists_[Slot(collection)]->AddAnsiItem(title);
     }
 
     void SetProgress(database::CollectionId collection, float value) override
     {
-        QProgressBar* bar = bars_[Slot(collection)];
-        const int shown = static_cast<int>(qBound(0.0F, value, 100.0F));
-        if (shown != bar->value()) {
-            bar->setValue(shown);
-            // The handler keeps the event loop waiting until both files are read; paint the bar
-            // now so that it moves.
-            bar->repaint();
-        }
+        bars_[Slot(collection)].SetValue(value);
     }
 
 private:
@@ -80,7 +73,7 @@ private:
     }
 
     std::array<platform::ListBox*, 2> lists_;
-    std::array<QProgressBar*, 2> bars_;
+    std::array<ProgressPainter, 2> bars_;
 };
 
 } // namespace
