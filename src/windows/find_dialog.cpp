@@ -55,9 +55,8 @@ int FirstOccurrence(const QString& text, const QString& wanted, int start, bool 
     if (start < 1 || start > text.size()) {
         return 0;
     }
-    const qsizetype found =
-        matchCase ? text.indexOf(wanted, start - 1)
-                  : platform::FoldCase(text).indexOf(platform::FoldCase(wanted), start - 1);
+    const qsizetype found = matchCase ? text.indexOf(wanted, start - 1)
+                                      : platform::IndexOfIgnoringCase(text, wanted, start - 1);
     return found < 0 ? 0 : static_cast<int>(found) + 1;
 }
 

@@ -1,6 +1,5 @@
 #include "windows/title_search.h"
 
-#include "platform/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -44,19 +43,15 @@ QLabel* MakeStatusLine(QWidget* parent)
     return status;
 }
 
-// Appends to `results` every entry of `catalogue`, in its order, that contains `folded` once its
-// letter case is folded. Returns how many it appended; an empty catalogue gives none.
-int AppendMatches(const platform::ListBox& catalogue, const QString& folded,
+// Appends to `results` every entry of `catalogue`, in its order, that contains `wanted` with
+// letter case ignored. Returns how many it appended; an empty catalogue gives none.
+int AppendMatches(const platform::ListBox& catalogue, const QString& wanted,
                   platform::ListBox& results)
 {
     int found = 0;
-    const int count = catalogue.ListCount();
-    for (int index = 0; index < count; ++index) {
-        const QString title = catalogue.List(index);
-        if (platform::FoldCase(title).contains(folded)) {
-            results.AddItem(title);
-            ++found;
-        }
+    for (const int index : catalogue.IndexesContaining(wanted)) {
+        results.AddItem(catalogue.List(index));
+        ++found;
     }
     return found;
 }
@@ -124,10 +119,9 @@ void Form2::Combo1_KeyPress(int code)
     // index file order.
     int matches = 0;
     if (Form1::Exists()) {
-        const QString folded = platform::FoldCase(wanted);
         const Form1& main = Form1::Instance();
-        matches += AppendMatches(*main.List1, folded, *List1);
-        matches += AppendMatches(*main.List2, folded, *List1);
+        matches += AppendMatches(*main.List1, wanted, *List1);
+        matches += AppendMatches(*main.List2, wanted, *List1);
     }
 
     Combo1->SetText(QString());
