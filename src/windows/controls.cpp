@@ -71,18 +71,32 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& 
     return bar;
 }
 
+void ProgressPainter::Start()
+{
+    sincePaint_.start();
+    unpainted_ = false;
+    callsUnread_ = 0;
+}
+
 void ProgressPainter::SetValue(double value)
 {
     // A frame of a screen that shows 60 a second.
     constexpr qint64 kFrameMilliseconds = 16;
+    // A catalogue sets its bar for every line, a million times; the clock is read for a value not
+    // yet painted at every change, and otherwise once in so many calls.
+    constexpr unsigned kCallsBetweenReads = 1024;
     const int shown = static_cast<int>(qBound(0.0, value, 100.0));
-    if (shown == bar_->value()) {
+    if (shown != bar_->value()) {
+        bar_->setValue(shown);
+        unpainted_ = true;
+    } else if (!unpainted_ || ++callsUnread_ < kCallsBetweenReads) {
         return;
     }
-    bar_->setValue(shown);
-    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kFrameMilliseconds) {
+    callsUnread_ = 0;
+    if (sincePaint_.elapsed() >= kFrameMilliseconds) {
         bar_->repaint();
         sincePaint_.start();
+        unpainted_ = false;
     }
 }
 

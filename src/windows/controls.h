@@ -35,19 +35,26 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& 
 
 // Moves a progress bar from inside a handler that keeps the event loop waiting until it is done
 // (loading the catalogues, loading a solve). Every change of value is set at once; the bar is
-// painted at once too, but no more often than once a frame, so that a load of many short steps
-// does not spend its time painting a bar that the screen could not show any faster.
+// painted at once too, but only once a frame has passed since the load began or since the bar was
+// last painted: a load of many short steps spends no time painting a bar faster than the screen
+// could show it, and a load shorter than a frame leaves the bar to be painted by the event loop
+// with its last value, like the rest of the window.
 class ProgressPainter final
 {
 public:
-    explicit ProgressPainter(QProgressBar* bar) : bar_(bar) {}
+    explicit ProgressPainter(QProgressBar* bar) : bar_(bar) { Start(); }
 
+    // A load begins: the first frame counts from now.
+    void Start();
     // `value` is held to the bar's range of 0 to 100.
     void SetValue(double value);
 
 private:
     QProgressBar* bar_;
     QElapsedTimer sincePaint_;
+    // A value set but not yet painted, and the calls since the clock was last read for it.
+    bool unpainted_ = false;
+    unsigned callsUnread_ = 0;
 };
 
 // Shrinks the font of every label and button of `window` whose caption is wider than the control,

@@ -61,7 +61,11 @@ class Form3::Viewer final : public database::ViewerSink
 public:
     explicit Viewer(Form3& form) : form_(form), progress_(form.ProgressBar1) {}
 
-    void ShowProgress() override { form_.ProgressBar1->show(); }
+    void ShowProgress() override
+    {
+        form_.ProgressBar1->show();
+        progress_.Start();
+    }
     void SetProgress(double value) override { progress_.SetValue(value); }
     std::string GetText() const override { return platform::ToAnsi(form_.Text1->Text()); }
     bool ReplaceText(std::string_view text) override
