@@ -2,6 +2,11 @@
 
 #include <QChar>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::platform
 {
@@ -132,18 +137,54 @@ qsizetype IndexOfIgnoringCase(QStringView text, QStringView wanted, qsizetype fr
     const QString foldedWanted = FoldCase(wanted);
     const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const want = reinterpret_cast<const char16_t*>(foldedWanted.utf16());
-    const char16_t first = want[0];
     const qsizetype length = wanted.size();
-    const qsizetype last = text.size() - length;
-    for (qsizetype at = from; at <= last; ++at) {
-        if (FoldAnyChar(chars[at], folded) != first) {
-            continue;
-        }
-        qsizetype i = 1;
+    const qsizetype last = text.size() - length; // the last place the text can begin
+    auto matchesAt = [&](qsizetype at) {
+        qsizetype i = 0;
         while (i < length && FoldAnyChar(chars[at + i], folded) == want[i]) {
             ++i;
         }
-        if (i == length) {
+        return i == length;
+    };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    // The characters below 256 that fold to the first wanted one, when they all give one key once
+    // bit 5 (the bit that tells small letters from capitals) is set: then a place can hold a match
+    // only where a character gives that key or lies beyond 255, and the scan looks for those
+    // places 8 characters at a time.
+    int key = -1;
+    for (char16_t c = 0; c < 256 && key != -2; ++c) {
+        if (folded[c] == want[0]) {
+            key = key == -1 || key == (c | 0x20) ? (c | 0x20) : -2;
+        }
+    }
+    if (key >= 0) {
+        const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+        const __m128i caseBit = _mm_set1_epi16(0x20);
+        const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+        const __m128i zero = _mm_setzero_si128();
+        for (; at <= last && at + 8 <= text.size(); at += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+            const __m128i keyed = _mm_cmpeq_epi16(_mm_or_si128(block, caseBit), keys);
+            const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero);
+            // Two bits for each place.
+            auto found = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(keyed, _mm_andnot_si128(low, _mm_set1_epi16(-1)))));
+            while (found != 0) {
+                const qsizetype place = at + std::countr_zero(found) / 2;
+                if (place > last) {
+                    return -1;
+                }
+                if (matchesAt(place)) {
+                    return place;
+                }
+                found &= ~(3u << (2 * (place - at)));
+            }
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (matchesAt(at)) {
             return at;
         }
     }

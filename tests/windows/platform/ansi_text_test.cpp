@@ -177,8 +177,9 @@ void AnsiTextTest::indexOfIgnoringCaseFindsWhatFoldedTextsHold()
 void AnsiTextTest::indexOfIgnoringCaseAgreesWithFoldedTexts()
 {
     QRandomGenerator random(1997);
-    const QString letters = u"aAbB\u00C9\u00E9\u0160\u0161\u03A9\u03C9\r\n"_s;
-    for (int round = 0; round < 300; ++round) {
+    // The Kelvin sign folds to k: a character beyond 255 that matches one below it.
+    const QString letters = u"aAbBkK\u212A\u00C9\u00E9\u0160\u0161\u03A9\u03C9\r\n"_s;
+    for (int round = 0; round < 1000; ++round) {
         QString text;
         const int length = static_cast<int>(random.bounded(60));
         for (int c = 0; c < length; ++c)
