@@ -58,7 +58,10 @@ std::uint64_t ChunkAt(const FoldedReader& folded, const ListEntry& entry, std::s
         }
         chunk = (chunk << 8) | c;
     }
-    return chunk << (8 * (depth + kChunkCharacters - i));
+    // Shifted so that the first character read is in the highest bits (a shift by the whole width
+    // would be undefined: a text with nothing left gives 0).
+    const std::size_t read = i - depth;
+    return read == 0 ? 0 : chunk << (8 * (kChunkCharacters - read));
 }
 
 bool NeedsTexts(std::uint64_t chunk)
