@@ -161,8 +161,7 @@ void Form8::closeEvent(QCloseEvent* event)
 void ShowFindDialog()
 {
     Form8& dialog = Form8::Instance();
-    dialog.show();
-    dialog.activateWindow();
+    ShowInFront(dialog);
     dialog.Combo1->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "windows/solve_viewer.h"
 
 #include "platform/ansi_text.h"
+#include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
@@ -10,6 +11,7 @@
 #include "windows/controls.h"
 #include "windows/number_text.h"
 #include "windows/window_commands.h"
+#include "windows/window_focus.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -46,7 +48,8 @@ platform::TextBox* MakeTextBox(QWidget* parent)
 QLabel* MakeStatusLine(QWidget* parent)
 {
     QLabel* status = MakeLabel(parent, "Label1", QString(), 0, 5040, 5175, 255);
-    status->setAccessibleName(QStringLiteral("Status"));
+    // Read out by its text, which changes; the description says what it is.
+    status->setAccessibleDescription(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     return status;
@@ -187,8 +190,9 @@ void Form3::closeEvent(QCloseEvent* event)
 void OpenTitle(const QString& title, database::CollectionId collection)
 {
     Form3& viewer = Form3::Instance();
-    viewer.setWindowTitle(title);
-    viewer.show();
+    platform::SetCaption(viewer, title);
+    // In front also when it is already open behind the main window.
+    ShowInFront(viewer);
     viewer.LoadTitle(title, collection);
 }
 

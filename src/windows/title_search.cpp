@@ -1,5 +1,6 @@
 #include "windows/title_search.h"
 
+#include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -38,7 +39,8 @@ platform::ListBox* MakeResultList(QWidget* parent)
 QLabel* MakeStatusLine(QWidget* parent)
 {
     QLabel* status = MakeLabel(parent, "Label1", QString(), 120, 3240, 3255, 255);
-    status->setAccessibleName(QStringLiteral("Status"));
+    // Read out by its text, which changes; the description says what it is.
+    status->setAccessibleDescription(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Box | QFrame::Plain);
     return status;
 }
@@ -133,8 +135,8 @@ void Form2::List1_DblClick()
 {
     const QString title = List1->Text();
     Form3& viewer = Form3::Instance();
-    viewer.setWindowTitle(title);
-    viewer.show();
+    platform::SetCaption(viewer, title);
+    ShowInFront(viewer);
     viewer.setEnabled(true);
     SetWindowFocus(viewer);
     // A title in both collections opens from A to K, which is tried first.
@@ -152,11 +154,10 @@ void Form2::closeEvent(QCloseEvent* event)
 void OpenTitleSearch()
 {
     Form2& search = Form2::Instance();
-    search.show();
+    ShowInFront(search);
     search.setEnabled(true);
     search.List1->Clear();
     search.Label1->setText(QString());
-    search.activateWindow();
     search.Combo1->setFocus();
 }
 

@@ -88,7 +88,7 @@ Form5::Form5()
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 3285, 2130, 3540, 2805);
     setFixedSize(size());
-    Label7->setAccessibleName(QStringLiteral("Total Solves"));
+    Label7->setAccessibleDescription(QStringLiteral("Total Solves"));
 
     // Cancel only hides the window, and Esc presses it; the total stays as counted.
     connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
@@ -112,7 +112,7 @@ void ShowVersionInfo()
 {
     Form5& version = Form5::Instance();
     version.setEnabled(true);
-    version.show();
+    ShowInFront(version);
     SetWindowFocus(version);
 }
 

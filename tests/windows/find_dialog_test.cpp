@@ -92,6 +92,7 @@ private slots:
     void noSolveOnView_data();
     void noSolveOnView();
     void cancelHidesAndKeepsTheSearch();
+    void reopensAMinimisedDialog();
     void keysPressNothing();
     void layout();
 };
@@ -326,6 +327,20 @@ void FindDialogTest::cancelHidesAndKeepsTheSearch()
     QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(!dialog.isVisible());
     QVERIFY(!viewer.isVisible());
+}
+
+// The dialog is not in the task bar: minimised, it comes back with the next Ctrl+F.
+void FindDialogTest::reopensAMinimisedDialog()
+{
+    WindowTestScope scope;
+    Form3& viewer = ViewSolve(scope, "aaaa");
+    Form8& dialog = OpenDialog();
+    dialog.setWindowState(Qt::WindowMinimized);
+
+    QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
+
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isMinimized());
 }
 
 void FindDialogTest::keysPressNothing()

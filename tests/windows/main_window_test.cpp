@@ -85,6 +85,7 @@ private slots:
     void opensTitle_data();
     void opensTitle();
     void secondTitleReplacesFirst();
+    void viewerComesToFrontWithCaptionAsTyped();
     void titlesBeyondAsciiRoundTrip();
     void exitConfirmation_data();
     void exitConfirmation();
@@ -156,6 +157,28 @@ void MainWindowTest::secondTitleReplacesFirst()
     QCOMPARE(&Form3::Instance(), first);
     QCOMPARE(first->windowTitle(), QStringLiteral("Bravo"));
     QCOMPARE(first->Text1->Text(), QStringLiteral("Solve of Bravo\r\nLine 2"));
+}
+
+void MainWindowTest::viewerComesToFrontWithCaptionAsTyped()
+{
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    scope.Database().AddSolve(CollectionId::AtoK, "Save [*] Point", BlankFilled("Solve of it"));
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    DoubleClickEntry(main.List1, IndexOf(main.List1, "Alpha"));
+    Form3& viewer = Form3::Instance();
+    viewer.setWindowState(Qt::WindowMinimized);
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+
+    DoubleClickEntry(main.List1, IndexOf(main.List1, "Save [*] Point"));
+
+    // The caption reads as the title does, "[*]" included, and the viewer is back in front.
+    QCOMPARE(viewer.windowHandle()->title(), QStringLiteral("Save [*] Point"));
+    QVERIFY(!viewer.isMinimized());
+    QTRY_COMPARE(QApplication::activeWindow(), &viewer);
+    QCOMPARE(viewer.Text1->Text(), QStringLiteral("Solve of it"));
 }
 
 void MainWindowTest::titlesBeyondAsciiRoundTrip()
@@ -293,15 +316,22 @@ void MainWindowTest::everyControlHasAnAccessibleName()
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), name);
     }
-    // And no control of either window goes without a name; object names stay the control names.
+    // And no control of either window goes without a name or, for a status line, a description;
+    // object names stay the control names.
     for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&viewer)}) {
         for (QWidget* control : window->findChildren<QWidget*>()) {
             if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
                 continue; // parts that Qt adds inside a control
             }
-            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            QVERIFY2(!control->accessibleName().isEmpty() ||
+                         !control->accessibleDescription().isEmpty(),
+                     qPrintable(control->objectName()));
         }
     }
+    // The status line is read out by what it says at the time.
+    viewer.Label1->setText(QStringLiteral("Successfully spooled solve..."));
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewer.Label1)->text(QAccessible::Name),
+             QStringLiteral("Successfully spooled solve..."));
     QCOMPARE(main.findChild<ListBox*>("List1"), main.List1);
 }
 
