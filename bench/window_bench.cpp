@@ -1,5 +1,6 @@
 #include "window_bench.h"
 
+#include "database/collections.h"
 #include "platform/list_box.h"
 #include "windows/find_dialog.h"
 #include "windows/main_window.h"
@@ -117,7 +118,8 @@ bool PaintWatcher::eventFilter(QObject* watched, QEvent* event)
 
 bool ShowTitleScreen()
 {
-    if (!windows::StartUp()) {
+    // Without the database the program would say so in a message box and wait for an answer.
+    if (!database::CheckDatabaseFiles() || !windows::StartUp()) {
         return false;
     }
     windows::Form4& titleScreen = windows::Form4::Instance();

@@ -66,8 +66,8 @@ private:
     int waited_ = 0;
 };
 
-// Starts the program as its user does: the start-up check and the title screen, shown and painted.
-// False when the database is not there.
+// Starts the program as its user does, from the current directory: the start-up check and the
+// title screen, shown and painted. False when the database is not there.
 bool ShowTitleScreen();
 
 // Presses the title screen's Enter button and waits until the main window shows its first

@@ -4,6 +4,8 @@
 #include "window_bench.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <benchmark/benchmark.h>
 
 namespace orvane::bench
@@ -24,6 +26,15 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // The look the program takes, unless another style is asked for: the cost of painting a
+    // window depends on it.
+    if (!application.arguments().contains(QStringLiteral("-style")) &&
+        qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+            QApplication::setStyle(classic);
+        }
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
     // In the order a user meets them: the catalogue first, while the process holds nothing else,
     // so that its peak memory is its own.
     orvane::bench::RegisterCatalogueBenchmarks();
