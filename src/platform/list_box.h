@@ -14,7 +14,7 @@ class ListBoxModel;
 // empty. Built on a model, so a catalogue of a million entries stays fast to fill and scroll.
 // DblClick fires on a double-click on an entry; KeyPress fires with the typed character's code
 // (13 for Enter).
-class ListBox : public QListView
+class ListBox final : public QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListBox)

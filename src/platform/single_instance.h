@@ -18,6 +18,8 @@ public:
     static Window& Get()
     {
         if (window_.isNull()) {
+            // A top-level window has no parent to own it: Unload destroys it, or the end of the
+            // program does.
             window_ = new Window();
             window_->setAttribute(Qt::WA_DeleteOnClose, false);
         }

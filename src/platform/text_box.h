@@ -10,7 +10,7 @@ namespace orvane::platform
 // focus. KeyPress fires with each typed character's code (6 for Ctrl+F); Esc goes on to the
 // window. Text gives back the text exactly as set, CR LF line ends included, and selection
 // positions count every character of it. Set the text through SetText, not setPlainText.
-class TextBox : public QPlainTextEdit
+class TextBox final : public QPlainTextEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextBox)
