@@ -4,6 +4,7 @@
 #include "database/descrambler.h"
 #include "database/index_reader.h"
 #include "database/index_record.h"
+#include "database/solve_loader.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@ namespace
 
 using database::CollectionId;
 using database::kBlockSize;
+using database::TrimBlanks;
 
 constexpr std::array<CollectionId, 2> kIds{CollectionId::AtoK, CollectionId::LtoZ};
 constexpr int kMaxDataFiles = 100; // .db, then .d01 to .d99
@@ -36,16 +38,6 @@ std::string RightAligned(std::int64_t number, std::size_t width)
 {
     const std::string digits = std::to_string(number);
     return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of(' ');
-    if (last == std::string_view::npos) {
-        return {};
-    }
-    text = text.substr(0, last + 1);
-    return text.substr(text.find_first_not_of(' '));
 }
 
 // A file written under a temporary name beside the one it is to replace.

@@ -42,16 +42,6 @@ std::int64_t FileLength(std::FILE* file)
     return length < 0 ? 0 : length;
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of(' ');
-    if (last == std::string_view::npos) {
-        return {};
-    }
-    text = text.substr(0, last + 1);
-    return text.substr(text.find_first_not_of(' '));
-}
-
 // Writes the record's blocks, descrambled, to the scratch file. The last block is trimmed of
 // blanks at both ends, which also drops the fill after the text. Blocks that the data file does
 // not hold read as fill. False when any step failed.
@@ -139,6 +129,16 @@ void ShowStagedSolve(const std::filesystem::path& scratchPath, bool ok, ViewerSi
 }
 
 } // namespace
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t last = text.find_last_not_of(' ');
+    if (last == std::string_view::npos) {
+        return {};
+    }
+    text = text.substr(0, last + 1);
+    return text.substr(text.find_first_not_of(' '));
+}
 
 std::string LoadErrorNote(std::int64_t loaded, std::int64_t total)
 {

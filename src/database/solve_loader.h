@@ -28,6 +28,10 @@ inline constexpr std::string_view kLoadErrorOf = " of ";
 inline constexpr std::string_view kLoadErrorTail = " total bytes... ";
 inline constexpr std::string_view kLoadErrorAdvice = "Please exit Orvane and try again...";
 
+// What the loader keeps of a solve's last block: the block without the blanks at its ends, which
+// also drops the fill after the text.
+std::string_view TrimBlanks(std::string_view text);
+
 // The note added under a solve that could not be loaded whole (without the CR LF that joins it
 // to the text above it).
 std::string LoadErrorNote(std::int64_t loaded, std::int64_t total);

@@ -4,7 +4,8 @@ add_library(orvane_window_test_support STATIC window_test_support.cpp)
 target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_test_fixtures Qt6::Test)
 target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-set(orvane_window_suites startup_test main_window_test solve_viewer_test)
+set(orvane_window_suites startup_test main_window_test solve_viewer_test find_dialog_test
+    title_search_test version_info_test)
 # Printing needs the print server that the platform's tests set up.
 if(TARGET orvane_test_print_server)
     list(APPEND orvane_window_suites print_test)
@@ -28,16 +29,6 @@ endif()
 
 add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
 
-# The find dialog, the title search and the version window.
-foreach(suite IN ITEMS find_dialog_test title_search_test version_info_test)
-    add_executable(${suite} ${suite}.cpp)
-    target_link_libraries(${suite} PRIVATE orvane_window_test_support)
-    add_test(NAME windows.${suite} COMMAND ${suite})
-    set_tests_properties(windows.${suite} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
-        LABELS windows)
-endforeach()
-add_dependencies(windows_tests find_dialog_test title_search_test version_info_test)
 # The version window counts the sample database that the build writes.
 if(TARGET sample_database)
     target_compile_definitions(version_info_test PRIVATE
