@@ -71,13 +71,7 @@ WorkingDirectory::~WorkingDirectory()
 
 void UnloadWindows()
 {
-    windows::Form8::Unload();
-    windows::Form2::Unload();
-    windows::Form5::Unload();
-    windows::Form3::Unload();
-    windows::Form4::Unload();
-    windows::Form1::Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    windows::UnloadAllWindows();
     QApplication::processEvents();
     malloc_trim(0);
 }

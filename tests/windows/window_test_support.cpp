@@ -41,7 +41,7 @@ std::string BlankFilled(std::string_view text)
 
 WindowTestScope::WindowTestScope() : previousDirectory_(QDir::currentPath())
 {
-    UnloadAllWindows();
+    windows::UnloadAllWindows();
     QDir::setCurrent(QString::fromStdString(database_.Root().string()));
     platform::message_box_recorder::Start();
     platform::message_box_recorder::ClearShown();
@@ -51,7 +51,7 @@ WindowTestScope::WindowTestScope() : previousDirectory_(QDir::currentPath())
 
 WindowTestScope::~WindowTestScope()
 {
-    UnloadAllWindows();
+    windows::UnloadAllWindows();
     platform::message_box_recorder::ClearShown();
     QDir::setCurrent(previousDirectory_);
 }
@@ -70,17 +70,6 @@ void TypeText(QWidget* control, const QString& text)
             QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-}
-
-void UnloadAllWindows()
-{
-    windows::Form8::Unload();
-    windows::Form2::Unload();
-    windows::Form5::Unload();
-    windows::Form3::Unload();
-    windows::Form4::Unload();
-    windows::Form1::Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QStringList VisibleWindows()

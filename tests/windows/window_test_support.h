@@ -38,9 +38,6 @@ private:
 // Types `text` into `control` key by key, letters outside ASCII (é) included.
 void TypeText(QWidget* control, const QString& text);
 
-// Destroys every window of the program and lets the deletions happen.
-void UnloadAllWindows();
-
 // The top-level windows now visible, by object name.
 QStringList VisibleWindows();
 
