@@ -184,20 +184,17 @@ bool ReadSolve(const std::filesystem::path& root, const database::IndexRecord& r
     if (record.blockCount == 0) {
         return true;
     }
-    const auto path = database::ResolveDataFile(root, record.dataFile);
-    database::ScopedFile data(path ? database::OpenForReading(*path) : nullptr);
-    if (data.get() == nullptr) {
+    const database::DatabaseFolder folder(root);
+    const auto name = folder.DataFileName(record.dataFile);
+    const database::FileHandle data = name ? folder.OpenForReading(*name) : database::FileHandle();
+    if (!data) {
         problem = "cannot read its data file " + Quoted(record.dataFile);
-        return false;
-    }
-    if (std::fseek(data.get(), static_cast<long>(record.offset), SEEK_SET) != 0) {
-        problem = "cannot reach offset " + std::to_string(record.offset) + " of " +
-                  Quoted(record.dataFile);
         return false;
     }
     std::array<char, kBlockSize> block{};
     for (std::int64_t i = 1; i <= record.blockCount; ++i) {
-        if (std::fread(block.data(), 1, block.size(), data.get()) != block.size()) {
+        const std::int64_t at = record.offset + (i - 1) * static_cast<std::int64_t>(kBlockSize);
+        if (database::ReadAt(data.get(), block.data(), block.size(), at) != block.size()) {
             problem = "its blocks run past the end of " + Quoted(record.dataFile);
             return false;
         }
@@ -352,6 +349,10 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
                                              Where(id, solves.size() + 1) + ": " + problem);
             }
             solves.push_back(std::move(solve));
+        }
+        if (index.Failed()) {
+            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) +
+                                         " to its end");
         }
     }
     return diagnostics.errors.size() == errorsBefore;

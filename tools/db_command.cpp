@@ -154,6 +154,10 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     while (const auto indexLine = index.NextLine()) {
         out << database::TitleField(*indexLine) << '\n';
     }
+    if (index.Failed()) {
+        err << kProgram << "cannot read " << Quoted(indexPath.string()) << " to its end\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

@@ -1,14 +1,13 @@
 #include "solve_show.h"
 
 #include "database/solve_loader.h"
-#include "source_layout.h"
 
 namespace orvane::tools
 {
 namespace
 {
 
-// A viewer without a text limit that counts how often its text is replaced.
+// A viewer without a text limit.
 class CapturingViewer final : public database::ViewerSink
 {
 public:
@@ -17,13 +16,11 @@ public:
     std::string GetText() const override { return text; }
     bool ReplaceText(std::string_view newText) override
     {
-        ++replacements;
         text = newText;
         return true;
     }
 
     std::string text;
-    int replacements = 0;
 };
 
 } // namespace
@@ -32,13 +29,11 @@ std::optional<ShownSolve> ShowSolve(std::string_view title, database::Collection
                                     const std::filesystem::path& root)
 {
     CapturingViewer viewer;
-    if (!database::LoadSolve(title, collection, viewer, root)) {
+    database::LoadReport report;
+    if (!database::LoadSolve(title, collection, viewer, root, &report)) {
         return std::nullopt;
     }
-    std::string staged;
-    const bool stagedRead = ReadFileBytes(root / database::kScratchPath, staged);
-    const bool whole = viewer.replacements <= 1 && stagedRead && viewer.text == staged;
-    return ShownSolve{std::move(viewer.text), !whole};
+    return ShownSolve{std::move(viewer.text), report.errorNote};
 }
 
 } // namespace orvane::tools

@@ -19,13 +19,9 @@ struct ShownSolve {
 };
 
 // Loads a solve through the program's own loader, as the viewer would (the scratch file in
-// `root`/db is written). The viewer here takes texts of any length, so the error note comes only
-// from a failure to read or stage the solve. Nothing when the collection does not hold the title.
-//
-// Whether the note was added is told from what the loader did, not from the text, which may well
-// quote the note: a load that succeeds hands the viewer the staged text once (or not at all when
-// it is empty), so the viewer ends with exactly what the scratch file holds; a load that fails
-// always replaces the text once more, with the shortened text and the note or the note alone.
+// `root`/db is written where it can be). The viewer here takes texts of any length, so the error
+// note comes only from a failure to read the solve; the loader tells whether it added the note,
+// since the text may well quote it. Nothing when the collection does not hold the title.
 std::optional<ShownSolve> ShowSolve(std::string_view title, database::CollectionId collection,
                                     const std::filesystem::path& root = {});
 

@@ -1,5 +1,6 @@
 #include "collection_loader.h"
 
+#include "database_files.h"
 #include "index_reader.h"
 #include "index_record.h"
 
@@ -20,12 +21,21 @@ float Progress(std::int64_t count, int scale)
 
 } // namespace
 
-void LoadCollections(CatalogueSink& sink, const std::filesystem::path& root)
+std::optional<CollectionId> LoadCollections(CatalogueSink& sink, const std::filesystem::path& root)
 {
+    const DatabaseFolder folder(root);
     std::array<IndexLineReader, 2> indexes;
     for (std::size_t i = 0; i < indexes.size(); ++i) {
-        indexes[i].Open(root / kCollections[i].indexPath);
+        indexes[i].Open(folder, FileNameOf(kCollections[i].indexPath));
     }
+    auto failed = [&indexes]() -> std::optional<CollectionId> {
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            if (indexes[i].Failed()) {
+                return kCollections[i].id;
+            }
+        }
+        return std::nullopt;
+    };
     for (std::int64_t count = 0; !indexes[0].AtEnd() || !indexes[1].AtEnd(); ++count) {
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             if (const auto line = indexes[i].NextLine()) {
@@ -34,7 +44,11 @@ void LoadCollections(CatalogueSink& sink, const std::filesystem::path& root)
                 sink.SetProgress(collection.id, Progress(count, collection.progressScale));
             }
         }
+        if (failed()) {
+            break;
+        }
     }
+    return failed();
 }
 
 } // namespace orvane::database

@@ -3,7 +3,6 @@
 #include "database_files.h"
 
 #include <array>
-#include <cstdio>
 
 namespace orvane::database
 {
@@ -13,21 +12,14 @@ bool CheckDatabaseFiles(const std::filesystem::path& root)
     const std::array<std::string_view, 4> paths{kCollections[0].indexPath, kCollections[0].dataPath,
                                                 kCollections[1].indexPath,
                                                 kCollections[1].dataPath};
-    std::array<std::FILE*, 4> open{};
-    bool ok = true;
+    std::array<FileHandle, 4> open;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         open[i] = OpenForReading(root / paths[i]);
-        if (open[i] == nullptr) {
-            ok = false;
-            break;
+        if (!open[i]) {
+            return false;
         }
     }
-    for (std::FILE* file : open) {
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-    }
-    return ok;
+    return true;
 }
 
 } // namespace orvane::database

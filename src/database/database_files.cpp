@@ -3,12 +3,20 @@
 #include "collections.h"
 
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane::database
 {
 namespace
 {
+
+// Opened without following a symbolic link, without waiting on a named pipe, and not handed
+// to programs the process starts.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -19,56 +27,101 @@ bool SameIgnoringCase(std::string_view a, std::string_view b)
 
 bool IsPlainFileName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+    return !name.empty() &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
            name.find("..") == std::string_view::npos;
+}
+
+// Keeps the handle only when it is a regular file.
+FileHandle OnlyRegular(int descriptor)
+{
+    FileHandle file(descriptor);
+    struct stat status {
+    };
+    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
+        file.Close();
+    }
+    return file;
 }
 
 } // namespace
 
-std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path& root,
-                                                     std::string_view name)
+void FileHandle::Close()
 {
-    if (!IsPlainFileName(name) || name.find('\0') != std::string_view::npos) {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+FileHandle OpenForReading(const std::filesystem::path& path)
+{
+    return OnlyRegular(::open(path.c_str(), kReadFlags));
+}
+
+std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size, std::int64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t part = ::pread(descriptor, into + got, size - got,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            return std::nullopt;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(part);
+    }
+    return got;
+}
+
+DatabaseFolder::DatabaseFolder(const std::filesystem::path& root)
+    : folder_(::open((root / kDatabaseDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+FileHandle DatabaseFolder::OpenForReading(std::string_view name) const
+{
+    if (!folder_ || !IsPlainFileName(name)) {
+        return {};
+    }
+    return OnlyRegular(::openat(folder_.get(), std::string(name).c_str(), kReadFlags));
+}
+
+std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) const
+{
+    if (!folder_ || !IsPlainFileName(name)) {
         return std::nullopt;
     }
-    const std::filesystem::path dir = root / kDatabaseDir;
-    std::filesystem::path exact = dir / std::filesystem::path(std::string(name));
-    std::error_code error;
-    if (std::filesystem::exists(exact, error)) {
+    std::string exact(name);
+    struct stat status {
+    };
+    if (::fstatat(folder_.get(), exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT) {
         return exact;
     }
-    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string candidate = it->path().filename().string();
-        if (SameIgnoringCase(candidate, name)) {
-            return it->path();
+    // The listing reads its own handle on the folder, so this one keeps its place.
+    const int listed = ::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return exact;
+    }
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (SameIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
         }
     }
-    return exact;
-}
-
-std::FILE* OpenForReading(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
-        return nullptr;
-    }
-    return std::fopen(path.c_str(), "rb");
-}
-
-std::FILE* CreateForWriting(const std::filesystem::path& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return nullptr;
-    }
-    // Written over from its start rather than truncated: a file cut to nothing and written again
-    // is flushed when it is closed, and the next truncation would wait for that write to end.
-    if (std::FILE* file = std::fopen(path.c_str(), "r+b")) {
-        return file;
-    }
-    return std::fopen(path.c_str(), "wb");
+    ::closedir(listing);
+    return found ? found : exact;
 }
 
 } // namespace orvane::database

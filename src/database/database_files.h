@@ -1,32 +1,91 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvane::database
 {
 
-// The path of a file of the database folder, `root`/db/`name`. The name comes from an index
-// line, so it must be a plain file name: an empty name, an absolute one, or one holding '/',
-// '\' or ".." is refused. The files come from a case-insensitive file system: when no file has
-// the exact name, one whose name differs only in letter case is used.
-std::optional<std::filesystem::path> ResolveDataFile(const std::filesystem::path& root,
-                                                     std::string_view name);
+// The last part of a path of the collections table ("db/ibm_a-k.map" gives "ibm_a-k.map"): the
+// file's name in the database folder.
+constexpr std::string_view FileNameOf(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
-// Opens a file for binary reading. Only a regular file opens: a directory, a named pipe or a
-// device gives nullptr, since reading one would fail or wait for ever, and so does a symbolic
-// link, which could lead out of the database folder.
-std::FILE* OpenForReading(const std::filesystem::path& path);
+// An open file descriptor, closed when it goes.
+class FileHandle final
+{
+public:
+    FileHandle() = default;
+    explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+    ~FileHandle() { Close(); }
+    FileHandle(FileHandle&& other) noexcept : descriptor_(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            descriptor_ = other.Release();
+        }
+        return *this;
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
 
-// Opens a file for binary writing from its start, creating it when it is missing. An existing
-// file is written over, not truncated: the caller cuts it to its new length when done. Where
-// something other than a regular file stands at `path` (a symbolic link included), nothing is
-// opened and the result is nullptr.
-std::FILE* CreateForWriting(const std::filesystem::path& path);
+    int get() const { return descriptor_; }
+    explicit operator bool() const { return descriptor_ >= 0; }
+    int Release()
+    {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+    void Close();
 
-// Closes the file it holds when it goes.
+private:
+    int descriptor_ = -1;
+};
+
+// Opens a file for reading: only a regular file opens. A directory, a named pipe or a device
+// gives no handle (reading one would fail or wait for ever; a named pipe is refused at once,
+// without waiting for a writer), and so does a symbolic link, which could lead out of the
+// database folder. What is checked is the file opened, so nothing renamed in meanwhile is read.
+FileHandle OpenForReading(const std::filesystem::path& path);
+
+// Reads up to `size` bytes at byte `offset` of an open file, going on after short reads; fewer
+// only at the file's end. Nothing when the file reports a failure.
+std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size,
+                                  std::int64_t offset);
+
+// A handle on the database folder `root`/db. Every file of the database is opened once, by its
+// name in this folder, relative to the handle, so that renaming the folder's entries during an
+// operation cannot lead it to another file.
+class DatabaseFolder final
+{
+public:
+    explicit DatabaseFolder(const std::filesystem::path& root);
+
+    explicit operator bool() const { return static_cast<bool>(folder_); }
+    int get() const { return folder_.get(); }
+
+    // Opens a file of the folder for reading, as OpenForReading does.
+    FileHandle OpenForReading(std::string_view name) const;
+
+    // The name in the folder of the data file an index line names. The name must be a plain file
+    // name: an empty name, or one holding '/', '\', ".." or NUL is refused. The files come from a
+    // case-insensitive file system: when no file has the exact name, one whose name differs only
+    // in letter case is used.
+    std::optional<std::string> DataFileName(std::string_view name) const;
+
+private:
+    FileHandle folder_;
+};
+
+// Closes the stream it holds when it goes.
 class ScopedFile final
 {
 public:

@@ -1,9 +1,12 @@
 #include "index_reader.h"
 
-#include "database_files.h"
+#include "index_record.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +18,7 @@ namespace
 {
 
 constexpr std::size_t kChunkSize = 256 * 1024;
+static_assert(kChunkSize > index_columns::kMaxLineLength, "a whole line fits in one chunk");
 
 // The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
 // pass that looks for both at once, 32 bytes at a time where the processor has the instructions
@@ -61,33 +65,40 @@ IndexLineReader::~IndexLineReader()
 
 bool IndexLineReader::Open(const std::filesystem::path& path)
 {
+    return Start(OpenForReading(path));
+}
+
+bool IndexLineReader::Open(const DatabaseFolder& folder, std::string_view name)
+{
+    return Start(folder.OpenForReading(name));
+}
+
+bool IndexLineReader::Start(FileHandle file)
+{
     Close();
-    file_ = OpenForReading(path);
-    if (file_ == nullptr) {
+    if (!file) {
         return false;
     }
-    // The reader keeps its own buffer, so the stream's would only copy every byte twice.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    file_ = std::move(file);
     buffer_.resize(kChunkSize);
     begin_ = end_ = 0;
     eof_ = false;
+    failed_ = false;
     skipLf_ = false;
+    skipRest_ = false;
     return true;
 }
 
 void IndexLineReader::Close()
 {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    file_.Close();
     begin_ = end_ = 0;
     eof_ = true;
 }
 
 bool IndexLineReader::Fill()
 {
-    if (file_ == nullptr || eof_) {
+    if (!file_ || eof_) {
         return false;
     }
     if (begin_ > 0) {
@@ -95,15 +106,17 @@ bool IndexLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.size()) {
-        buffer_.resize(buffer_.size() * 2); // a line longer than the buffer
-    }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    if (got == 0) {
+    // A line is cut at its limit before it fills the buffer, so there is always room.
+    ssize_t got = 0;
+    do {
+        got = ::read(file_.get(), buffer_.data() + end_, buffer_.size() - end_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
         eof_ = true;
+        failed_ = got < 0;
         return false;
     }
-    end_ += got;
+    end_ += static_cast<std::size_t>(got);
     return true;
 }
 
@@ -111,6 +124,18 @@ bool IndexLineReader::AtEnd()
 {
     for (;;) {
         if (begin_ < end_) {
+            if (skipRest_) {
+                const char* data = buffer_.data();
+                const char* end = FindLineEnd(data + begin_, data + end_);
+                begin_ = static_cast<std::size_t>(end - data);
+                if (begin_ == end_) {
+                    continue; // the whole chunk is the rest of the cut line
+                }
+                skipRest_ = false;
+                skipLf_ = *end == '\r';
+                ++begin_;
+                continue;
+            }
             if (skipLf_) {
                 skipLf_ = false;
                 if (buffer_[begin_] == '\n') {
@@ -134,8 +159,9 @@ std::optional<std::string_view> IndexLineReader::NextLine()
     std::size_t searched = begin_; // bytes before this hold no line end
     for (;;) {
         const char* data = buffer_.data();
-        const char* end = FindLineEnd(data + searched, data + end_);
-        if (end != data + end_) {
+        const std::size_t limit = std::min(end_, begin_ + index_columns::kMaxLineLength);
+        const char* end = FindLineEnd(data + searched, data + limit);
+        if (end != data + limit) {
             const std::string_view line(data + begin_,
                                         static_cast<std::size_t>(end - data) - begin_);
             begin_ = static_cast<std::size_t>(end - data) + 1;
@@ -150,8 +176,19 @@ std::optional<std::string_view> IndexLineReader::NextLine()
             }
             return line;
         }
+        if (limit - begin_ == index_columns::kMaxLineLength) {
+            // The line reaches its limit without an end: it is handed out cut, and the next
+            // call skips the rest of it.
+            const std::string_view line(data + begin_, index_columns::kMaxLineLength);
+            begin_ = limit;
+            skipRest_ = true;
+            return line;
+        }
         const std::size_t pending = end_ - begin_;
         if (!Fill()) {
+            if (failed_) {
+                return std::nullopt; // the front of a line the disk could not give whole
+            }
             const std::string_view line(buffer_.data() + begin_, end_ - begin_);
             begin_ = end_;
             return line;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdio>
+#include "database_files.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace orvane::database
 
 // Reads an index file line by line in large chunks, handing out each line in place, without its
 // line end. CR LF, a lone LF and a lone CR each end a line; a last line without a line end is a
-// line too, and a file that ends with a line end has no empty line after it.
+// line too, and a file that ends with a line end has no empty line after it. A line longer than
+// index_columns::kMaxLineLength is handed out cut to that length; the rest of it is skipped.
 class IndexLineReader final
 {
 public:
@@ -22,23 +24,32 @@ public:
 
     // False when the file cannot be opened for reading (a directory cannot).
     bool Open(const std::filesystem::path& path);
+    // The same for a file of the database folder, opened relative to its handle.
+    bool Open(const DatabaseFolder& folder, std::string_view name);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(file_); }
 
-    // True once every line has been handed out (also when the file is not open).
+    // True once every line has been handed out (also when the file is not open), or once
+    // reading failed.
     bool AtEnd();
+    // True when the file reported a failure before its end: the lines handed out are not all
+    // of them.
+    bool Failed() const { return failed_; }
 
     // The next line, valid until the next call; nothing at the end of the file.
     std::optional<std::string_view> NextLine();
 
 private:
+    bool Start(FileHandle file);
     bool Fill();
 
-    std::FILE* file_ = nullptr;
+    FileHandle file_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     bool eof_ = false;      // the file has no more bytes to read
+    bool failed_ = false;   // reading failed before the file's end
+    bool skipRest_ = false; // the previous line was cut: skip to its line end
     bool skipLf_ = false;   // the previous line ended in CR: a LF right after belongs to it
 };
 

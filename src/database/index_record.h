@@ -22,6 +22,11 @@ inline constexpr std::size_t kDataFileStart = 0, kDataFileWidth = 11;
 inline constexpr std::size_t kOffsetStart = 15, kOffsetWidth = 7;
 inline constexpr std::size_t kBlockCountStart = 29, kBlockCountWidth = 2;
 inline constexpr std::size_t kTitleStart = 34;
+// The longest title read: a line is read up to this many characters of its title, and the rest
+// of it up to its line end is skipped. The cut title is the line's title for the catalogues and
+// for finding a solve, so the memory a line takes stays bounded whatever the index holds.
+inline constexpr std::size_t kMaxTitleLength = 65536;
+inline constexpr std::size_t kMaxLineLength = kTitleStart + kMaxTitleLength;
 } // namespace index_columns
 
 // Reads a numeric field: the decimal number its leading digits form, blanks ignored wherever

@@ -6,10 +6,15 @@
 #include "index_record.h"
 
 #include <array>
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane::database
 {
@@ -20,110 +25,139 @@ namespace
 constexpr std::int64_t kRetryStep = 1000;
 constexpr std::int64_t kMaxRetrySteps = 32;
 
-// Reads the first `length` bytes of a file; nothing when they cannot all be read.
-std::optional<std::string> ReadFront(std::FILE* file, std::int64_t length)
-{
-    if (file == nullptr || length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    if (std::fread(text.data(), 1, text.size(), file) != text.size()) {
-        return std::nullopt;
-    }
-    return text;
-}
+// The end of the path's literal, so it ends in NUL as the system calls want.
+constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 
-std::int64_t FileLength(std::FILE* file)
+// Reads the record's blocks from its data file and descrambles them. The last block is trimmed
+// of blanks at both ends, which also drops the fill after the text. Blocks that the data file
+// does not hold read as fill, and so does every block of a data file named as the scratch file,
+// which this load writes anew. False when any block could not be read.
+bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSink& viewer,
+               std::string& text)
 {
-    if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) {
-        return 0;
+    FileHandle data;
+    if (const auto name = folder.DataFileName(record.dataFile); name && *name != kScratchName) {
+        data = folder.OpenForReading(*name);
     }
-    const long length = std::ftell(file);
-    return length < 0 ? 0 : length;
-}
-
-// Writes the record's blocks, descrambled, to the scratch file. The last block is trimmed of
-// blanks at both ends, which also drops the fill after the text. Blocks that the data file does
-// not hold read as fill. False when any step failed.
-bool StageSolve(const IndexRecord& record, const std::filesystem::path& root,
-                const std::filesystem::path& scratchPath, ViewerSink& viewer)
-{
-    bool ok = true;
-    ScopedFile data;
-    const auto dataPath = ResolveDataFile(root, record.dataFile);
-    if (dataPath) {
-        data.Reset(OpenForReading(*dataPath));
-    }
-    ok = ok && data;
-    ScopedFile scratch(CreateForWriting(scratchPath));
-    ok = ok && scratch;
-    if (std::error_code ignored;
-        scratch && data && std::filesystem::equivalent(*dataPath, scratchPath, ignored)) {
-        // The scratch file named as the data file: its blocks are gone once it is emptied.
-        std::filesystem::resize_file(scratchPath, 0, ignored);
-    }
-    std::int64_t written = 0;
-    if (data && std::fseek(data.get(), static_cast<long>(record.offset), SEEK_SET) != 0) {
-        ok = false;
-    }
-
+    bool ok = static_cast<bool>(data);
     std::array<char, kBlockSize> block{};
     for (std::int64_t i = 1; i <= record.blockCount; ++i) {
-        const std::size_t got = data ? std::fread(block.data(), 1, block.size(), data.get()) : 0;
+        std::size_t got = 0;
+        if (data) {
+            const std::int64_t at = record.offset + (i - 1) * static_cast<std::int64_t>(kBlockSize);
+            got = ReadAt(data.get(), block.data(), block.size(), at).value_or(0);
+        }
         if (got < block.size()) {
             std::memset(block.data() + got, ScrambleKey, block.size() - got);
             ok = false;
         }
         DescrambleBlock(block);
-        const std::string_view text = i == record.blockCount
-                                          ? TrimBlanks({block.data(), block.size()})
-                                          : std::string_view{block.data(), block.size()};
-        if (scratch && !text.empty()) {
-            // Only what reached the file counts: the file is cut to this length afterwards.
-            const std::size_t put = std::fwrite(text.data(), 1, text.size(), scratch.get());
-            written += static_cast<std::int64_t>(put);
-            ok = ok && put == text.size();
-        }
+        const std::string_view plain(block.data(), block.size());
+        text += i == record.blockCount ? TrimBlanks(plain) : plain;
         viewer.SetProgress(static_cast<double>(i) / static_cast<double>(record.blockCount) * 100.0);
     }
-    if (!scratch) {
-        return false;
-    }
-    // The scratch file was written over, not truncated: cut off what an earlier solve left.
-    const bool closed = scratch.Close();
-    std::error_code error;
-    std::filesystem::resize_file(scratchPath, static_cast<std::uintmax_t>(written), error);
-    return closed && !error && ok;
+    return ok;
 }
 
-// Puts the staged text into the viewer. When any step of the load failed, the text is shortened
-// 1000 characters at a time until the viewer takes it, and the error note goes under it.
-void ShowStagedSolve(const std::filesystem::path& scratchPath, bool ok, ViewerSink& viewer)
+// A new file of the database folder that this load alone writes.
+struct StagedFile {
+    FileHandle file;
+    std::string name;
+    std::int64_t written = 0; // bytes that reached the file
+    bool complete = false;    // the whole text reached it
+};
+
+// Writes the text to a new file of the database folder, made with a name no other file has (the
+// scratch file's name, this process's number and a count). Only bytes the file took are
+// counted: on a full disk the file holds the front of the text, and nothing else.
+StagedFile Stage(const DatabaseFolder& folder, std::string_view text)
 {
-    ScopedFile scratch(OpenForReading(scratchPath));
-    ok = ok && scratch;
-    const std::int64_t length = FileLength(scratch.get());
+    static std::atomic<unsigned> sequence{0};
+    StagedFile staged;
+    for (int attempt = 0; attempt < 16 && !staged.file; ++attempt) {
+        std::string name = std::string(kScratchName) + "." + std::to_string(::getpid()) + "." +
+                           std::to_string(sequence++);
+        staged.file = FileHandle(::openat(
+            folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (staged.file) {
+            staged.name = std::move(name);
+        } else if (errno != EEXIST) {
+            return staged; // read-only media, or no room for another file
+        }
+    }
+    while (staged.file && staged.written < static_cast<std::int64_t>(text.size())) {
+        const ssize_t put = ::write(staged.file.get(), text.data() + staged.written,
+                                    text.size() - static_cast<std::size_t>(staged.written));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;
+        }
+        staged.written += put;
+    }
+    staged.complete = staged.file && staged.written == static_cast<std::int64_t>(text.size());
+    return staged;
+}
+
+// Whether a new file may take the place of the scratch file: nothing stands there, or a regular
+// file that could be written in place. A read-only scratch file, one on read-only media, and
+// anything that is not a regular file (a directory, a named pipe, a symbolic link) stay.
+bool MayReplaceScratchFile(const DatabaseFolder& folder)
+{
+    struct stat status {
+    };
+    if (::fstatat(folder.get(), kScratchName.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(status.st_mode) &&
+           ::faccessat(folder.get(), kScratchName.data(), W_OK, AT_EACCESS) == 0;
+}
+
+// The staged file becomes the scratch file. Only the name's entry is replaced, so a file linked
+// under that name elsewhere keeps its content, and a load running at the same time in another
+// process leaves either its own solve there or this one, never a mix. The old entry is removed
+// before the rename rather than renamed over: ext4 flushes a file renamed over another at once,
+// and removing the replaced file would then wait for that write at the next load. When the
+// staged file cannot take the scratch file's place, it goes.
+void Publish(const DatabaseFolder& folder, const StagedFile& staged)
+{
+    if (!staged.file) {
+        return;
+    }
+    if (!MayReplaceScratchFile(folder) ||
+        (::unlinkat(folder.get(), kScratchName.data(), 0) != 0 && errno != ENOENT) ||
+        ::renameat(folder.get(), staged.name.c_str(), folder.get(), kScratchName.data()) != 0) {
+        ::unlinkat(folder.get(), staged.name.c_str(), 0);
+    }
+}
+
+// Gives the first `length` characters of the loaded text; nothing when they cannot all be read.
+using TextSource = std::function<std::optional<std::string>(std::int64_t length)>;
+
+// Puts the loaded text into the viewer. When any step of the load failed, the text is shortened
+// 1000 characters at a time until the viewer takes it, and the error note goes under it.
+bool ShowText(const TextSource& read, std::int64_t length, bool ok, ViewerSink& viewer)
+{
     if (length > 0) {
-        const auto text = ReadFront(scratch.get(), length);
+        const auto text = read(length);
         ok = text && viewer.ReplaceText(*text) && ok;
     }
     if (ok) {
-        return;
+        return true;
     }
-
     for (std::int64_t count = 1;; ++count) {
-        scratch.Reset(OpenForReading(scratchPath));
         const std::int64_t shortened = length - kRetryStep * count;
-        if (!scratch || count > kMaxRetrySteps || shortened <= 0) {
+        if (count > kMaxRetrySteps || shortened <= 0) {
             // Nothing of the solve could be shown: the note stands alone, not under the text of
             // whatever was on view before.
             viewer.ReplaceText(LoadErrorNote(0, length));
-            return;
+            return false;
         }
-        const auto text = ReadFront(scratch.get(), shortened);
+        const auto text = read(shortened);
         if (text && viewer.ReplaceText(*text)) {
             viewer.ReplaceText(viewer.GetText() + "\r\n" + LoadErrorNote(shortened, length));
-            return;
+            return false;
         }
     }
 }
@@ -153,11 +187,15 @@ std::string LoadErrorNote(std::int64_t loaded, std::int64_t total)
 }
 
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
-               const std::filesystem::path& root)
+               const std::filesystem::path& root, LoadReport* report)
 {
     viewer.ShowProgress();
+    if (report != nullptr) {
+        *report = {};
+    }
+    const DatabaseFolder folder(root);
     IndexLineReader index;
-    if (!index.Open(root / CollectionFor(collection).indexPath)) {
+    if (!index.Open(folder, FileNameOf(CollectionFor(collection).indexPath))) {
         return false;
     }
     while (const auto line = index.NextLine()) {
@@ -165,9 +203,34 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
             continue;
         }
         const IndexRecord record = ReadIndexRecord(*line);
-        const std::filesystem::path scratchPath = root / kScratchPath;
-        const bool ok = StageSolve(record, root, scratchPath, viewer);
-        ShowStagedSolve(scratchPath, ok, viewer);
+        index.Close();
+        std::string text;
+        const bool ok = ReadSolve(record, folder, viewer, text);
+        const StagedFile staged = Stage(folder, text);
+        Publish(folder, staged);
+
+        bool shown = false;
+        if (staged.complete) {
+            // Read back from the staged file's own handle, never more than this load wrote.
+            const int file = staged.file.get();
+            shown = ShowText(
+                [file](std::int64_t length) -> std::optional<std::string> {
+                    std::string part(static_cast<std::size_t>(length), '\0');
+                    const auto got = ReadAt(file, part.data(), part.size(), 0);
+                    return got == part.size() ? std::optional(std::move(part)) : std::nullopt;
+                },
+                staged.written, ok, viewer);
+        } else {
+            // No scratch file could be written: the text just read is shown as it is.
+            shown = ShowText(
+                [&text](std::int64_t length) {
+                    return std::optional(text.substr(0, static_cast<std::size_t>(length)));
+                },
+                static_cast<std::int64_t>(text.size()), ok, viewer);
+        }
+        if (report != nullptr) {
+            report->errorNote = !shown;
+        }
         return true;
     }
     return false;

@@ -36,11 +36,26 @@ std::string_view TrimBlanks(std::string_view text);
 // to the text above it).
 std::string LoadErrorNote(std::int64_t loaded, std::int64_t total);
 
+// What a load did beyond what the viewer shows, for callers that report it elsewhere.
+struct LoadReport {
+    // The solve could not be loaded whole: the viewer's text ends in the error note, or is the
+    // note alone (or, when the viewer refused the note, the shortened text alone).
+    bool errorNote = false;
+};
+
 // Finds `title` in the collection's index (first exact, case-sensitive match of the whole title
-// field), stages the solve's descrambled text in the scratch file and puts it into the viewer.
-// True when the index holds the title, whether or not its solve could be read; failures while
-// loading are reported only by the error note under the text. `root` holds db/.
+// field, titles cut at index_columns::kMaxTitleLength), reads and descrambles the solve, stages
+// it in the scratch file and puts it into the viewer. True when the index holds the title,
+// whether or not its solve could be read; failures while loading are reported only by the error
+// note under the text (and in `report`). `root` holds db/.
+//
+// The solve is staged in a new file of db/, written by this load alone, and the text the viewer
+// gets is read back from that file's own handle, at most as many bytes as reached it. Once
+// written, the new file takes the place of the scratch file, unless something other than a
+// writable regular file stands there. When no new file can be written (db/ on read-only media,
+// a full disk), the viewer gets the text just read, without a note: the solve the user asked
+// for was read whole.
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
-               const std::filesystem::path& root = {});
+               const std::filesystem::path& root = {}, LoadReport* report = nullptr);
 
 } // namespace orvane::database

@@ -3,6 +3,7 @@
 #include "database/collection_loader.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "platform/twips.h"
 #include "windows/artwork.h"
 #include "windows/controls.h"
@@ -76,6 +77,18 @@ private:
     std::array<ProgressPainter, 2> bars_;
 };
 
+// Ends the program when an index file cannot be read to its end.
+constexpr int kIndexReadFailedStatus = 1;
+
+// "Error! Couldn't read the titles of db\ibm_a-k.map!", then CR LF CR LF, then the advice.
+QString IndexReadFailedMessage(database::CollectionId collection)
+{
+    QString path = QString::fromLatin1(database::CollectionFor(collection).indexPath);
+    path.replace(u'/', u'\\');
+    return QStringLiteral("Error! Couldn't read the titles of ") + path +
+           QStringLiteral("!\r\n\r\nPlease check the disk and try again!");
+}
+
 } // namespace
 
 Form4& Form4::Instance()
@@ -145,7 +158,13 @@ void Form4::Command2_Click()
     // does not return before it is shown, so the button cannot be pressed twice.
     Form1& main = Form1::Instance();
     CatalogueFiller filler(main, ProgressBar3, ProgressBar4);
-    database::LoadCollections(filler);
+    if (const auto failed = database::LoadCollections(filler)) {
+        // Part of the titles could not be read: the program ends rather than offer a catalogue
+        // with titles missing as the whole.
+        platform::MsgBox(IndexReadFailedMessage(*failed), platform::kButtonsOk);
+        platform::EndProgram(kIndexReadFailedStatus);
+        return;
+    }
 
     Unload();
     main.setEnabled(true);

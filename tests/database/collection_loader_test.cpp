@@ -1,4 +1,5 @@
 #include "database/collection_loader.h"
+#include "database/index_record.h"
 #include "fixture_database.h"
 
 #include <gtest/gtest.h>
@@ -153,9 +154,25 @@ TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
         LoadCollections(catalogue, db.Root());
 
         ASSERT_EQ(catalogue.titles[0].size(), 3u) << "CR at " << crAt;
-        EXPECT_TRUE(catalogue.titles[0][0] == first.substr(prefix.size()));
-        EXPECT_TRUE(catalogue.titles[0][1] == longTitle);
+        // Both titles are longer than the longest read: each is cut there.
+        EXPECT_TRUE(catalogue.titles[0][0] ==
+                    first.substr(prefix.size(), index_columns::kMaxTitleLength));
+        EXPECT_TRUE(catalogue.titles[0][1] == longTitle.substr(0, index_columns::kMaxTitleLength));
         EXPECT_EQ(catalogue.titles[0][2], "end");
+
+        // The same boundary reached by lines of a usual length, read whole.
+        std::string index;
+        std::size_t lines = 0;
+        for (; index.size() + 200 < crAt; ++lines) {
+            index += prefix + std::string(60, 's') + "\r\n";
+        }
+        const std::string last(crAt - index.size() - prefix.size(), 'c');
+        db.Write("ibm_a-k.map", index + prefix + last + "\r\n" + prefix + "end\r\n");
+        RecordingCatalogue usual;
+        LoadCollections(usual, db.Root());
+        ASSERT_EQ(usual.titles[0].size(), lines + 2) << "CR at " << crAt;
+        EXPECT_EQ(usual.titles[0][lines], last);
+        EXPECT_EQ(usual.titles[0][lines + 1], "end");
     }
 }
 

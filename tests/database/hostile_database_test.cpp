@@ -93,7 +93,7 @@ std::string Bare(std::string line)
 }
 
 // The lines of an index as the index files define them: CR LF, LF or CR ends a line, and a last
-// line without a line end is a line.
+// line without a line end is a line. A title is cut at the longest title read.
 std::vector<std::string> TitlesOf(std::string_view index)
 {
     std::vector<std::string> titles;
@@ -103,7 +103,9 @@ std::vector<std::string> TitlesOf(std::string_view index)
         if (end == std::string_view::npos) {
             end = index.size();
         }
-        titles.emplace_back(TitleField(index.substr(start, end - start)));
+        // A line is read up to its longest title.
+        const std::string_view line = index.substr(start, end - start);
+        titles.emplace_back(TitleField(line.substr(0, index_columns::kMaxLineLength)));
         start = end + 1;
         if (end + 1 < index.size() && index[end] == '\r' && index[end + 1] == '\n') {
             ++start;
@@ -426,7 +428,8 @@ std::vector<HostileCase> HostileCases()
                      {},
                      {}});
     // Named pipes where files are expected: nothing waits on them. An index reads as empty, a
-    // data file cannot be read, and no scratch file can be staged.
+    // data file cannot be read, and the scratch file's place is not taken: the solve read is
+    // shown as it is.
     cases.push_back({"IndexIsANamedPipe",
                      [](FixtureDatabase& db) {
                          db.Remove("ibm_a-k.map");
@@ -459,10 +462,11 @@ std::vector<HostileCase> HostileCases()
                      true,
                      "T",
                      true,
-                     NoteAlone(),
+                     kText,
                      {"T"},
                      {}});
-    // Symbolic links lead out of the database folder: nothing is read or written through them.
+    // Symbolic links lead out of the database folder: nothing is read or written through them,
+    // and a link in the scratch file's place stays; the solve read is shown as it is.
     cases.push_back({"IndexIsALinkOutside",
                      [](FixtureDatabase& db) {
                          std::ofstream(db.Root() / "outside.map")
@@ -500,11 +504,11 @@ std::vector<HostileCase> HostileCases()
                      true,
                      "T",
                      true,
-                     NoteAlone(),
+                     kText,
                      {"T"},
                      {}});
-    // The scratch file cannot be created: nothing can be staged, so the note stands alone, and
-    // what the directory holds stays.
+    // The scratch file cannot be written: the solve read is shown as it is, and what the
+    // directory holds stays.
     cases.push_back({"ScratchPathIsADirectory",
                      [](FixtureDatabase& db) {
                          db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
@@ -515,7 +519,7 @@ std::vector<HostileCase> HostileCases()
                      true,
                      "T",
                      true,
-                     NoteAlone(),
+                     kText,
                      {"T"},
                      {}});
     return cases;

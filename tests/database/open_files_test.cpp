@@ -114,7 +114,7 @@ std::vector<Operation> Operations()
         {"LoadMissingDataFile", Solve, loads("Missing data", true, true)},
         {"LoadPastTheEnd", Solve, loads("Past the end", true, true)},
         {"LoadWithoutIndex", without("ibm_a-k.map"), loads("Found", false, false)},
-        {"LoadIntoUnwritableScratch", directoryAt("velm.~m_"), loads("Found", true, true)},
+        {"LoadIntoUnwritableScratch", directoryAt("velm.~m_"), loads("Found", true, false)},
         {"LoadRefusedByViewer",
          [](FixtureDatabase& db) {
              db.AddSolve(CollectionId::AtoK, "Found", std::string(99 * 1024 - 1, 'h') + ".");

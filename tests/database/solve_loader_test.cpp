@@ -245,7 +245,8 @@ TEST(LoadSolveTest, FindsDataFileWhoseNameDiffersInLetterCase)
     EXPECT_EQ(viewer.text, "from the extra file");
 }
 
-TEST(LoadSolveTest, UnwritableScratchFileGivesNoteAlone)
+// Nothing the user asked for failed: the solve was read whole, so it is shown without a note.
+TEST(LoadSolveTest, UnwritableScratchFileShowsTheSolveRead)
 {
     FixtureDatabase db;
     db.AddSolve(kAtoK, "T", "text");
@@ -254,7 +255,7 @@ TEST(LoadSolveTest, UnwritableScratchFileGivesNoteAlone)
     viewer.text = "previous";
 
     EXPECT_TRUE(LoadSolve("T", kAtoK, viewer, db.Root()));
-    EXPECT_EQ(viewer.text, LoadErrorNote(0, 0));
+    EXPECT_EQ(viewer.text, "text");
 }
 
 TEST(LoadSolveTest, MissingIndexFindsNothing)

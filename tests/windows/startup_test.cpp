@@ -3,6 +3,7 @@
 
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "read_failure.h"
 #include "window_test_support.h"
 #include "windows/main_window.h"
 #include "windows/startup.h"
@@ -44,6 +45,7 @@ private slots:
     void titleScreenWaitsWithNothingRead();
     void enterFillsBothCatalogues();
     void emptyLtoZIndexGivesEmptyList();
+    void indexFailingMidFileEndsTheProgram();
 };
 
 void StartUpTest::missingFileEndsBeforeAnyWindow_data()
@@ -148,6 +150,34 @@ void StartUpTest::emptyLtoZIndexGivesEmptyList()
     Form1& main = Form1::Instance();
     QCOMPARE(Entries(main.List1), QStringList{QStringLiteral("Alpha")});
     QCOMPARE(main.List2->ListCount(), 0);
+}
+
+void StartUpTest::indexFailingMidFileEndsTheProgram()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", orvane::testing::BlankFilled("a"));
+    for (int i = 0; i < 100; ++i) {
+        scope.Database().AddSolve(CollectionId::LtoZ, "Lima " + std::to_string(i),
+                                  orvane::testing::BlankFilled("l"));
+    }
+    QVERIFY(orvane::windows::StartUp());
+    Form4& titleScreen = Form4::Instance();
+    QVERIFY(QTest::qWaitForWindowActive(&titleScreen));
+    // The disk gives the first 1000 bytes of the L to Z index, then fails.
+    const orvane::testing::ReadFailure failure(scope.Database().Db("ibm_l-z.map"), 1000);
+
+    QTest::keyClick(titleScreen.Command2, Qt::Key_Return);
+
+    const auto shown = recorder::Shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Error! Couldn't read the titles of db\\ibm_l-z.map!"
+                                           "\r\n\r\nPlease check the disk and try again!"));
+    QCOMPARE(shown[0].buttons, orvane::platform::kButtonsOk);
+    QCOMPARE(shown[0].caption, QStringLiteral("Orvane '97"));
+    // The program ends with a failure rather than show a catalogue with titles missing.
+    QCOMPARE(scope.EndedWith().size(), 1);
+    QVERIFY(scope.EndedWith().front() != 0);
+    QVERIFY(!orvane::testing::VisibleWindows().contains(QStringLiteral("Form1")));
 }
 
 QTEST_MAIN(StartUpTest)

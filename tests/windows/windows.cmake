@@ -27,6 +27,9 @@ if(TARGET orvane_test_print_server)
         RESOURCE_LOCK print_server)
 endif()
 
+# The start-up reads an index from a disk that fails partway.
+target_link_libraries(startup_test PRIVATE orvane_test_read_failure)
+
 add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
 
 # The version window counts the sample database that the build writes.

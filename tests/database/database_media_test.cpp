@@ -1,0 +1,294 @@
+// db/ as users keep it: hard links, read-only media, a full disk, oversized files and a disk that
+// fails mid-file. Whatever stands in db/, a load shows the solve asked for (or the note alone where
+// a solve cannot be read), changes no file but the scratch file, and keeps its memory bounded.
+#include "database/collection_loader.h"
+#include "database/index_record.h"
+#include "database/solve_loader.h"
+#include "fixture_database.h"
+#include "media_support.h"
+#include "read_failure.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace orvane::database
+{
+namespace
+{
+
+using testing::FixtureDatabase;
+using testing::IndexLine;
+using testing::Mounts;
+using testing::RecordingViewer;
+
+constexpr const char* kScratch = "velm.~m_";
+// What a load may add to the peak memory of the process: a solve is at most 99 blocks, so the
+// loader needs well under a megabyte; this leaves room for the test's own copies.
+constexpr long kMemoryBoundKiB = 32 * 1024;
+
+std::string SolveText(std::size_t length, char letter)
+{
+    std::string text;
+    for (std::size_t i = 0; text.size() < length; ++i) {
+        text += std::string(1, letter) + " line " + std::to_string(i) + "\r\n";
+    }
+    text.resize(length);
+    text.back() = '.';
+    return text;
+}
+
+const std::string kWanted = SolveText(99 * 1024 - 7, 'w');
+const std::string kOther = SolveText(3000, 'o');
+
+// The database every case starts from: the title asked for in the A to K collection, another
+// title beside it, and a title in the L to Z collection.
+void Database(FixtureDatabase& db)
+{
+    db.AddSolve(CollectionId::AtoK, "Other", kOther);
+    db.AddSolve(CollectionId::AtoK, "Wanted", kWanted);
+    db.AddSolve(CollectionId::LtoZ, "Lima", "The L to Z solve.\r\n");
+}
+
+struct MediaCase {
+    std::string name;
+    // Lays out db/ after Database(); fills `skip` when the system cannot make the state.
+    std::function<void(FixtureDatabase&, Mounts&, std::string& skip)> setup;
+    // Whether the scratch file holds what it should after the load.
+    std::function<bool(const FixtureDatabase&)> scratchAfter;
+};
+
+void PrintTo(const MediaCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::optional<std::string> ScratchOf(const FixtureDatabase& db)
+{
+    if (!std::filesystem::exists(db.Db(kScratch))) {
+        return std::nullopt;
+    }
+    return db.Read(kScratch);
+}
+
+bool HoldsWanted(const FixtureDatabase& db)
+{
+    return ScratchOf(db) == kWanted;
+}
+
+// Leaves the scratch file holding the other title's solve, as a load of it would.
+void LoadOther(FixtureDatabase& db)
+{
+    RecordingViewer viewer;
+    LoadSolve("Other", CollectionId::AtoK, viewer, db.Root());
+    ASSERT_EQ(db.Read(kScratch), kOther);
+}
+
+std::vector<MediaCase> MediaCases()
+{
+    return {
+        {"ScratchHardLinkedToAnIndex",
+         [](FixtureDatabase& db, Mounts&, std::string&) {
+             std::filesystem::create_hard_link(db.Db("ibm_l-z.map"), db.Db(kScratch));
+         },
+         HoldsWanted},
+        {"ScratchHardLinkedOutsideTheDatabase",
+         [](FixtureDatabase& db, Mounts&, std::string&) {
+             db.Write("../precious.txt", "must stay as it is");
+             std::filesystem::create_hard_link(db.Root() / "precious.txt", db.Db(kScratch));
+         },
+         HoldsWanted},
+        {"UnwritableScratchHoldingAnotherTitle",
+         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+             LoadOther(db);
+             mounts.MakeReadOnly(db.Db(kScratch), skip);
+         },
+         [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
+        {"UnwritableDatabaseWithoutScratch",
+         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+             mounts.MakeReadOnly(db.Root() / "db", skip);
+         },
+         [](const FixtureDatabase& db) { return !ScratchOf(db); }},
+        {"UnwritableSparseGigabyteScratch",
+         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+             db.Write(kScratch, "x");
+             std::filesystem::resize_file(db.Db(kScratch), std::uintmax_t{1} << 30);
+             mounts.MakeReadOnly(db.Root() / "db", skip);
+         },
+         [](const FixtureDatabase& db) {
+             return std::filesystem::file_size(db.Db(kScratch)) == (std::uintmax_t{1} << 30);
+         }},
+        // 20 KB free for a solve of 99 blocks: the scratch file takes the front of the text that
+        // fits, and nothing past it.
+        {"FullDisk",
+         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+             const std::filesystem::path dir = db.Root() / "db";
+             std::filesystem::remove_all(dir);
+             std::filesystem::create_directory(dir);
+             if (!mounts.MountTmpfs(dir, 256 * 1024, skip)) {
+                 return;
+             }
+             Database(db);
+             LoadOther(db);
+             struct statvfs space {
+             };
+             ASSERT_EQ(::statvfs(dir.c_str(), &space), 0);
+             const std::size_t free = space.f_bavail * space.f_frsize;
+             ASSERT_GT(free, 20u * 1024);
+             db.Write("filler", std::string(free - 20 * 1024, 'f'));
+         },
+         [](const FixtureDatabase& db) {
+             const auto scratch = ScratchOf(db);
+             return scratch && !scratch->empty() && scratch->size() < kWanted.size() &&
+                    kWanted.starts_with(*scratch);
+         }},
+    };
+}
+
+class MediaTest : public ::testing::TestWithParam<MediaCase>
+{
+};
+
+TEST_P(MediaTest, ShowsTheSolveAskedForAndChangesNoOtherFile)
+{
+    const MediaCase& c = GetParam();
+    FixtureDatabase db;
+    Database(db);
+    Mounts mounts;
+    std::string skip;
+    c.setup(db, mounts, skip);
+    if (!skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
+    const auto before = testing::ListingWithoutScratch(db.Root());
+
+    RecordingViewer viewer;
+    viewer.text = "text on view before";
+    LoadReport report;
+    const long resident = testing::ResidentKiB();
+    testing::ResetPeakMemory();
+    EXPECT_TRUE(LoadSolve("Wanted", CollectionId::AtoK, viewer, db.Root(), &report));
+    EXPECT_LT(testing::PeakResidentKiB() - resident, kMemoryBoundKiB);
+
+    EXPECT_TRUE(viewer.text == kWanted)
+        << viewer.text.substr(0, 200) << "... (" << viewer.text.size() << " characters)";
+    EXPECT_EQ(viewer.text.find('\0'), std::string::npos);
+    EXPECT_FALSE(report.errorNote);
+    EXPECT_EQ(testing::ListingWithoutScratch(db.Root()), before);
+    EXPECT_TRUE(c.scratchAfter(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MediaTest, ::testing::ValuesIn(MediaCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A failure that is real (a data file cut short) still gives the note, also where no scratch file
+// can be written: the text then comes from what was read.
+TEST(MediaTest, ReadOnlyMediaKeepTheNoteForASolveCutShort)
+{
+    FixtureDatabase db;
+    db.Write("ibm_a-k.db", testing::ScrambledBlocks(std::string(1500, 'c') + ".").substr(0, 1500));
+    db.Append("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 3, "Cut"));
+    Mounts mounts;
+    std::string skip;
+    if (!mounts.MakeReadOnly(db.Root() / "db", skip)) {
+        GTEST_SKIP() << skip;
+    }
+    RecordingViewer viewer;
+    LoadReport report;
+    EXPECT_TRUE(LoadSolve("Cut", CollectionId::AtoK, viewer, db.Root(), &report));
+    const std::string staged = std::string(1500, 'c') + std::string(548, ' ');
+    EXPECT_EQ(viewer.text, staged.substr(0, 1048) + "\r\n" + LoadErrorNote(1048, 2048));
+    EXPECT_TRUE(report.errorNote);
+    EXPECT_FALSE(std::filesystem::exists(db.Db(kScratch)));
+}
+
+class IgnoringCatalogue final : public CatalogueSink
+{
+public:
+    void AddTitle(CollectionId collection, std::string_view title) override
+    {
+        titles[static_cast<int>(collection) - 1].emplace_back(title);
+    }
+    void SetProgress(CollectionId, float) override {}
+    std::vector<std::string> titles[2];
+};
+
+// An index line of 256 MB (a sparse file: a title, then a hole, then the line end) is read up
+// to the longest title; the cut title is its title, and the line after it is read as usual.
+TEST(MediaTest, GiantIndexLineIsCutAndMemoryStaysBounded)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::LtoZ, "Giant", "The giant's solve.\r\n");
+    std::string index = db.Read("ibm_l-z.map");
+    index.resize(index.size() - 2); // the line goes on past its title
+    db.Write("ibm_l-z.map", index);
+    const std::uintmax_t lineEnd = std::uintmax_t{256} << 20;
+    std::filesystem::resize_file(db.Db("ibm_l-z.map"), lineEnd);
+    db.Append("ibm_l-z.map", "\r\n");
+    db.AddSolve(CollectionId::LtoZ, "After", "The next line's solve.\r\n");
+
+    std::string cutTitle = "Giant";
+    cutTitle.resize(index_columns::kMaxTitleLength, '\0');
+
+    const long resident = testing::ResidentKiB();
+    testing::ResetPeakMemory();
+    IgnoringCatalogue catalogue;
+    EXPECT_FALSE(LoadCollections(catalogue, db.Root()));
+    RecordingViewer viewer;
+    EXPECT_TRUE(LoadSolve(cutTitle, CollectionId::LtoZ, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The giant's solve.\r\n");
+    EXPECT_TRUE(LoadSolve("After", CollectionId::LtoZ, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The next line's solve.\r\n");
+    EXPECT_FALSE(LoadSolve(cutTitle + '\0', CollectionId::LtoZ, viewer, db.Root()));
+    EXPECT_LT(testing::PeakResidentKiB() - resident, kMemoryBoundKiB);
+
+    ASSERT_EQ(catalogue.titles[1].size(), 2u);
+    EXPECT_TRUE(catalogue.titles[1][0] == cutTitle) << catalogue.titles[1][0].size();
+    EXPECT_EQ(catalogue.titles[1][1], "After");
+}
+
+// The disk fails partway through an index: the load says which index it could not finish, rather
+// than pass the titles read so far off as the catalogue.
+TEST(MediaTest, IndexThatFailsMidFileIsReported)
+{
+    struct Case {
+        const char* index;
+        std::size_t failAt; // the byte of the index at which reading fails
+        std::optional<CollectionId> failed;
+        std::size_t titlesBefore; // the whole lines of that index before the failure
+    };
+    FixtureDatabase db;
+    for (int i = 0; i < 2000; ++i) {
+        db.Append("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "Title " + std::to_string(i)));
+    }
+    db.Append("ibm_l-z.map", IndexLine("ibm_l-z.db", 0, 1, "Lima"));
+    const std::string index = db.Read("ibm_a-k.map");
+    auto linesBefore = [&index](std::size_t at) {
+        return static_cast<std::size_t>(std::count(index.begin(), index.begin() + at, '\n'));
+    };
+    const Case cases[] = {
+        {"ibm_a-k.map", 50000, CollectionId::AtoK, linesBefore(50000)},
+        {"ibm_a-k.map", 0, CollectionId::AtoK, 0},
+        {"ibm_l-z.map", 0, CollectionId::LtoZ, 0},
+        {"ibm_l-z.map", 1 << 20, std::nullopt, 1}, // past its end: never reached
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " at " + std::to_string(c.failAt));
+        testing::ReadFailure failure(db.Db(c.index), c.failAt);
+        IgnoringCatalogue catalogue;
+        EXPECT_EQ(LoadCollections(catalogue, db.Root()), c.failed);
+        const int slot = c.index == std::string("ibm_a-k.map") ? 0 : 1;
+        if (c.failed) {
+            EXPECT_EQ(catalogue.titles[slot].size(), c.titlesBefore);
+        } else {
+            EXPECT_EQ(catalogue.titles[0].size(), 2000u);
+            EXPECT_EQ(catalogue.titles[1].size(), 1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace orvane::database

@@ -1,0 +1,112 @@
+#include "media_support.h"
+
+#include "database/collections.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace orvane::testing
+{
+namespace
+{
+
+// Entered once, before the program starts a thread: mounts made later are private to it.
+const bool kOwnMountNamespace = [] {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+long StatusKiB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field + ":")) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+std::map<std::string, std::string> ListingWithoutScratch(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> listing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
+        if (name == database::kScratchPath) {
+            continue;
+        }
+        if (entry.is_symlink()) {
+            listing[name] = "link";
+        } else if (entry.is_directory()) {
+            listing[name] = "dir";
+        } else if (!entry.is_regular_file()) {
+            listing[name] = "other";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            listing[name] = std::to_string(bytes.size()) + " " +
+                            std::to_string(std::hash<std::string>{}(bytes));
+        }
+    }
+    return listing;
+}
+
+Mounts::~Mounts()
+{
+    for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) {
+        ::umount2(it->c_str(), MNT_DETACH);
+    }
+}
+
+bool Mounts::MakeReadOnly(const std::filesystem::path& path, std::string& why)
+{
+    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        why = std::string("cannot bind-mount (") + std::strerror(errno) +
+              "): read-only media need the right to mount";
+        return false;
+    }
+    mounted_.push_back(path);
+    if (::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        why = std::string("cannot make the bind mount read-only (") + std::strerror(errno) + ")";
+        return false;
+    }
+    (void)kOwnMountNamespace;
+    return true;
+}
+
+bool Mounts::MountTmpfs(const std::filesystem::path& path, std::size_t bytes, std::string& why)
+{
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        why = std::string("cannot mount a tmpfs (") + std::strerror(errno) +
+              "): a full disk needs the right to mount";
+        return false;
+    }
+    mounted_.push_back(path);
+    return true;
+}
+
+long ResidentKiB()
+{
+    return StatusKiB("VmRSS");
+}
+
+long PeakResidentKiB()
+{
+    return StatusKiB("VmHWM");
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+} // namespace orvane::testing

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace orvane::testing
+{
+
+// While it lives, reading the file at `path` fails from byte `failAt` on, as a disk with a bad
+// sector there would: a read that reaches that byte returns what comes before it, and the next
+// one fails with EIO. It works on the process's read() calls (the test program is linked with
+// read() wrapped), whichever descriptor names the file.
+class ReadFailure final
+{
+public:
+    ReadFailure(const std::filesystem::path& path, std::size_t failAt);
+    ~ReadFailure();
+    ReadFailure(const ReadFailure&) = delete;
+    ReadFailure& operator=(const ReadFailure&) = delete;
+};
+
+} // namespace orvane::testing
