@@ -1,6 +1,7 @@
 #include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/list_order.h"
+#include "platform/shown_text.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -113,6 +114,8 @@ private slots:
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
     void listCountListTextAndClear();
+    void longEntriesAreShownCutAndKeptWhole_data();
+    void longEntriesAreShownCutAndKeptWhole();
     void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
     void viewShowsTheEntriesOnceControlReturns();
     void enterAndTypedCharactersFireKeyPress();
@@ -425,6 +428,59 @@ void ListBoxTest::listCountListTextAndClear()
 
     list.AddItem(u"Again"_s);
     QCOMPARE(Entries(list), QStringList{u"Again"_s});
+}
+
+void ListBoxTest::longEntriesAreShownCutAndKeptWhole_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("asBytes");
+    QTest::addColumn<bool>("cut");
+    const QString end = u" Ending"_s;
+    QTest::newRow("a megabyte of bytes") << QString(1 << 20, u'x') + end << true << true;
+    QTest::newRow("a megabyte outside the code page")
+        << QString(1 << 20, u'\u03A9') + end << false << true;
+    QTest::newRow("as long as a row shows")
+        << QString(kLongestShownText - end.size(), u'y') + end << true << false;
+    QTest::newRow("one character longer")
+        << QString(kLongestShownText + 1 - end.size(), u'y') + end << true << true;
+    // A character beyond UTF-16's first plane across the cut is dropped whole.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(kLongestShownText - 2, u'z') + u"\U0001F600"_s + end << false << true;
+}
+
+// A title of a megabyte is shown cut in its row, made from a bounded number of characters, while
+// the list still holds, finds and selects the whole title.
+void ListBoxTest::longEntriesAreShownCutAndKeptWhole()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, asBytes);
+    QFETCH(bool, cut);
+    ListBox list;
+    list.SetSorted(true);
+    list.AddItem(u"Another"_s);
+    if (asBytes)
+        list.AddAnsiItem(ToAnsi(entry));
+    else
+        list.AddItem(entry);
+    list.resize(200, 100);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    const QString shown = list.model()->index(1, 0).data().toString();
+    QVERIFY(shown.size() <= kLongestShownText);
+    if (cut) {
+        QVERIFY(shown.endsWith(u'\u2026'));
+        const QString kept = shown.chopped(1);
+        QVERIFY(entry.startsWith(kept));
+        QVERIFY(kept.size() >= kLongestShownText - 2);
+        QVERIFY(!kept.back().isHighSurrogate());
+    } else {
+        QCOMPARE(shown, entry);
+    }
+    QCOMPARE(list.List(1), entry);
+    QCOMPARE(list.IndexesContaining(u"ending"_s), std::vector<int>{1});
+    list.SetListIndex(1);
+    QCOMPARE(list.Text(), entry);
 }
 
 void ListBoxTest::selectionFollowsItsEntryWhenNewEntriesSortBeforeIt()
