@@ -47,7 +47,8 @@ valgrind: build
 # build/fuzz/findings; the corpus grows in build/fuzz/corpus and is reused by the next run.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD   := build/fuzz
-FUZZERS      := index_record_fuzzer solve_loader_fuzzer collection_loader_fuzzer
+FUZZERS      := index_record_fuzzer solve_loader_fuzzer collection_loader_fuzzer \
+	ansi_text_fuzzer find_text_fuzzer title_finder_fuzzer sort_order_fuzzer
 FUZZ_TMP     := $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 
 fuzz: configure
@@ -61,7 +62,8 @@ fuzz: configure
 	@$(FUZZ_BUILD)/fuzz/make_seed_corpus $(FUZZ_BUILD)/seeds $(BUILD)/sample/db
 	@mkdir -p $(FUZZ_BUILD)/findings
 	@for fuzzer in $(FUZZERS); do \
-		case $$fuzzer in index_record_fuzzer) max_len=4096 ;; *) max_len=65536 ;; esac; \
+		case $$fuzzer in index_record_fuzzer) max_len=4096 ;; *_text_fuzzer|title_finder_fuzzer) \
+			max_len=4096 ;; sort_order_fuzzer) max_len=16384 ;; *) max_len=65536 ;; esac; \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer; \
 		echo "== $$fuzzer, $(FUZZ_SECONDS) s"; \
 		TMPDIR=$(FUZZ_TMP) $(FUZZ_BUILD)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) \

@@ -1,4 +1,4 @@
-// make_seed_corpus OUTDIR [SAMPLE_DB]: writes the seed inputs of the three fuzz targets into
+// make_seed_corpus OUTDIR [SAMPLE_DB]: writes the seed inputs of the fuzz targets into
 // OUTDIR/<target>/. The seeds come from small made-up databases and, where SAMPLE_DB names a
 // folder holding the sample database, from slices of it small enough to fuzz quickly.
 #include "database/collections.h"
@@ -7,6 +7,7 @@
 #include "fixture_database.h"
 #include "fuzz_database.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -131,6 +132,61 @@ std::vector<DatabaseFiles> SampleSlices(const fs::path& sample)
     return slices;
 }
 
+// Seeds of the text targets: titles of the databases (and the whole sample A to K index, whose
+// titles share beginnings and hold letters above 127), with a few texts of the characters the
+// code page keeps in bytes 0x80 to 0x9F.
+void WriteTextSeeds(const fs::path& out, const std::vector<DatabaseFiles>& databases,
+                    const fs::path& sample)
+{
+    std::vector<std::string> titles{"Caf\xE9 \xC9T\xC9 \x8Cuvre \x80"
+                                    "5 \x92quoted\x92 \x96 dash",
+                                    "\x8A\x9A\x8E\x9E\x9F\xFF\xB5\xDF \x85 \x93\x94",
+                                    "The Quest for the Crown - \xC0 \xE0 [ _ ~"};
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.push_back(static_cast<char>(byte));
+    titles.push_back(all);
+    std::vector<DatabaseFiles> sources = databases;
+    if (!sample.empty()) {
+        DatabaseFiles indexes;
+        indexes[0] = ReadFile(sample / fuzz::kFileNames[0]);
+        sources.push_back(indexes);
+    }
+    for (const DatabaseFiles& files : sources) {
+        for (int c = 0; c < 2; ++c) {
+            for (const std::string_view line : fuzz::IndexLines(files[c * 2]))
+                titles.emplace_back(database::TitleField(line));
+        }
+    }
+
+    CorpusWriter ansi(out / "ansi_text_fuzzer");
+    CorpusWriter find(out / "find_text_fuzzer");
+    CorpusWriter finder(out / "title_finder_fuzzer");
+    CorpusWriter sort(out / "sort_order_fuzzer");
+    constexpr std::size_t kTitlesPerSeed = 40;
+    constexpr std::size_t kSeedsPerTarget = 64;
+    for (std::size_t i = 0; i < titles.size() && i < kSeedsPerTarget; ++i) {
+        const std::string& title = titles[i];
+        ansi.Add(title);
+        // From the start, a piece of five letters upper-cased; then picked characters.
+        find.Add(std::string("\x00\x05\x06", 3) + title);
+        find.Add(std::string("\x03\x04\x01", 3) + title);
+        finder.Add(std::string("\x04\x02", 2) + title);
+        finder.Add(std::string("\x06\x01", 2) + title);
+    }
+    for (std::size_t first = 0; first < titles.size(); first += kTitlesPerSeed) {
+        std::string seed = "Shared beginning ";
+        for (std::size_t i = first; i < std::min(titles.size(), first + kTitlesPerSeed); ++i) {
+            std::string title = titles[i];
+            std::replace(title.begin(), title.end(), '\n', ' ');
+            seed += '\n' + std::string(1, static_cast<char>(i % 4)) + title;
+        }
+        sort.Add(seed);
+        if (sort.Count() >= static_cast<int>(kSeedsPerTarget))
+            break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +241,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    WriteTextSeeds(out, databases, argc == 3 ? fs::path(argv[2]) : fs::path());
     std::cout << "seed corpus in " << out.string() << ": " << records.Count() << " lines, "
               << solves.Count() << " solve loads, " << collections.Count() << " catalogue loads\n";
     return 0;

@@ -11,9 +11,10 @@ class ListBoxModel;
 
 // A list box: AddItem appends (or, when sorted, keeps alphabetical order ignoring letter case,
 // equal entries in their order of arrival), List(i) counts from 0, Text is the selected entry or
-// empty. Built on a model, so a catalogue of a million entries stays fast to fill and scroll.
-// DblClick fires on a double-click on an entry; KeyPress fires with the typed character's code
-// (13 for Enter).
+// empty. A row shows at most kLongestShownText characters of its entry (ShownText); List and
+// Text give the whole entry. Built on a model, so a catalogue of a million entries stays fast to
+// fill and scroll. DblClick fires on a double-click on an entry; KeyPress fires with the typed
+// character's code (13 for Enter).
 class ListBox final : public QListView
 {
     Q_OBJECT

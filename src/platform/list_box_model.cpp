@@ -1,6 +1,7 @@
 #include "platform/list_box_model.h"
 
 #include "platform/ansi_text.h"
+#include "platform/shown_text.h"
 
 #include <QHash>
 #include <algorithm>
@@ -193,7 +194,15 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= published_)
         return {};
-    return Entry(index.row());
+    // The view lays out what it is given on every paint: a long entry is shown cut (ShownText),
+    // made from no more of its characters than that takes.
+    const ListEntry& entry = entries_[static_cast<std::size_t>(index.row())];
+    const std::size_t shown =
+        std::min<std::size_t>(entry.length, static_cast<std::size_t>(kLongestShownText) + 1);
+    if (!entry.wide)
+        return ShownText(FromAnsi({reinterpret_cast<const char*>(entry.Bytes()), shown}));
+    return ShownText(
+        QStringView(reinterpret_cast<const QChar*>(entry.Units()), static_cast<qsizetype>(shown)));
 }
 
 Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const

@@ -22,35 +22,50 @@ namespace
 constexpr std::size_t kChunkCharacters = 8;
 // A group of entries this small is finished by comparing the texts themselves.
 constexpr std::size_t kSmallGroup = 16;
-// In a chunk, a folded character that needs more than a byte: it ends the chunk.
+// In a chunk, a sort key that may need more than a byte: it ends the chunk.
 constexpr std::uint64_t kBeyondByte = 0xFF;
 
+// Reads the characters of entries as their SortKey.
+class SortKeyReader final
+{
+public:
+    SortKeyReader() : bytes_(ByteSortKeys()) {}
+
+    std::uint32_t At(const ListEntry& entry, std::size_t i) const
+    {
+        return entry.wide ? SortKey(entry.Units()[i]) : bytes_[entry.Bytes()[i]];
+    }
+
+private:
+    const std::array<unsigned char, 256>& bytes_;
+};
+
 // FoldedLess for texts known to agree before `depth`.
-bool FoldedLessFrom(const FoldedReader& folded, const ListEntry& a, const ListEntry& b,
+bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
                     std::size_t depth)
 {
     const std::size_t common = std::min(a.length, b.length);
     for (std::size_t i = depth; i < common; ++i) {
-        const char16_t x = folded.At(a, i);
-        const char16_t y = folded.At(b, i);
+        const std::uint32_t x = keys.At(a, i);
+        const std::uint32_t y = keys.At(b, i);
         if (x != y)
             return x < y;
     }
     return a.length < b.length;
 }
 
-// The folded characters from `depth` on, a byte each, the first in the highest bits, 0 past the
-// end: numbers in the order of the texts they begin. A character beyond a byte is written as
-// 0xFF, which is above every other, and ends the chunk with zeros. Texts with equal chunks agree
-// on those characters unless the chunk's last byte is 0 (the texts end, or hold a character 0)
-// or 0xFF; then only the texts themselves settle their order.
-std::uint64_t ChunkAt(const FoldedReader& folded, const ListEntry& entry, std::size_t depth)
+// The sort keys of the characters from `depth` on, a byte each, the first in the highest bits, 0
+// past the end: numbers in the order of the texts they begin. A key of 0xFF or more is written as
+// 0xFF and ends the chunk with zeros. Texts with equal chunks agree on those characters unless the
+// chunk's last byte is 0 (the texts end, or hold a character 0) or 0xFF; then only the texts
+// themselves settle their order.
+std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::size_t depth)
 {
     std::uint64_t chunk = 0;
     std::size_t i = depth;
     const std::size_t end = std::min<std::size_t>(entry.length, depth + kChunkCharacters);
     for (; i < end; ++i) {
-        const char16_t c = folded.At(entry, i);
+        const std::uint32_t c = keys.At(entry, i);
         if (c >= kBeyondByte) {
             chunk = (chunk << 8) | kBeyondByte;
             ++i;
@@ -189,15 +204,41 @@ bool FoldedFinder::FoundInUnits(const ListEntry& entry) const
     return false;
 }
 
+std::uint32_t SortKey(char16_t c)
+{
+    char byte = 0;
+    const char16_t folded = FoldCaseChar(c);
+    if (EncodeAnsi(QStringView(&folded, 1), &byte))
+        return static_cast<unsigned char>(byte);
+    // The micro sign folds to a Greek letter outside the code page: it keeps its own byte.
+    if (EncodeAnsi(QStringView(&c, 1), &byte))
+        return static_cast<unsigned char>(byte);
+    return 0x100u + folded;
+}
+
+const std::array<unsigned char, 256>& ByteSortKeys()
+{
+    static const std::array<unsigned char, 256> keys = [] {
+        std::array<unsigned char, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const QString c = FromAnsi(std::string(1, static_cast<char>(byte)));
+            table[static_cast<std::size_t>(byte)] =
+                static_cast<unsigned char>(SortKey(c[0].unicode()));
+        }
+        return table;
+    }();
+    return keys;
+}
+
 bool FoldedLess(const ListEntry& a, const ListEntry& b)
 {
-    static const FoldedReader folded;
-    return FoldedLessFrom(folded, a, b, 0);
+    static const SortKeyReader keys;
+    return FoldedLessFrom(keys, a, b, 0);
 }
 
 // Comparing whole texts would read two texts, scattered in memory, for each of the some twenty
-// million comparisons a million entries take. Instead the entries are sorted by their first eight
-// folded characters, held beside them; each group that agrees on those is sorted by the next
+// million comparisons a million entries take. Instead the entries are sorted by the keys of their
+// first eight characters, held beside them; each group that agrees on those is sorted by the next
 // eight, and so on, so that each text is read once for every eight characters it shares with
 // others. Entries that compare equal keep their order of arrival: their position in `entries`
 // settles the ties, so the sorts need no room of their own.
@@ -213,21 +254,21 @@ void SortByFoldedText(std::span<ListEntry> entries)
         std::size_t depth;
     };
 
-    const FoldedReader folded;
+    const SortKeyReader keys;
     std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
-        ranks[i] = {ChunkAt(folded, entries[i], 0), static_cast<std::uint32_t>(i)};
+        ranks[i] = {ChunkAt(keys, entries[i], 0), static_cast<std::uint32_t>(i)};
 
     const auto byChunk = [](const Slot& a, const Slot& b) {
         return a.chunk != b.chunk ? a.chunk < b.chunk : a.entry < b.entry;
     };
     const auto byText = [&](std::size_t depth) {
-        return [&folded, &entries, depth](const Slot& a, const Slot& b) {
+        return [&keys, &entries, depth](const Slot& a, const Slot& b) {
             const ListEntry& x = entries[a.entry];
             const ListEntry& y = entries[b.entry];
-            if (FoldedLessFrom(folded, x, y, depth))
+            if (FoldedLessFrom(keys, x, y, depth))
                 return true;
-            if (FoldedLessFrom(folded, y, x, depth))
+            if (FoldedLessFrom(keys, y, x, depth))
                 return false;
             return a.entry < b.entry;
         };
@@ -256,7 +297,7 @@ void SortByFoldedText(std::span<ListEntry> entries)
                     for (auto slot = run; slot != runEnd; ++slot) {
                         if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
                             PrefetchText(entries[(slot + kReadAhead)->entry], next);
-                        slot->chunk = ChunkAt(folded, entries[slot->entry], next);
+                        slot->chunk = ChunkAt(keys, entries[slot->entry], next);
                     }
                     groups.push_back({static_cast<std::size_t>(run - ranks.begin()),
                                       static_cast<std::size_t>(runEnd - ranks.begin()), next});

@@ -92,8 +92,19 @@ private:
     std::array<unsigned char, 2> keys_{};
 };
 
-// Alphabetical order ignoring letter case: the texts compared character by character, each folded
-// to one case (FoldCaseChar), a text that begins the other coming first.
+// The value a character is sorted by. A character of the Windows-1252 code page counts as its byte,
+// a capital letter as the byte of its small letter (A to Z, the accented capitals, and the four
+// capitals among bytes 0x80 to 0x9F: Š Œ Ž Ÿ); so the signs of bytes 0x80 to 0x9F (’ – “ ” € …)
+// sort after the other ASCII characters and before the accented letters. The micro sign, whose
+// folded form (FoldCaseChar) is outside the code page, counts as its own byte. A character outside
+// the code page whose folded form is in it counts as that character's byte; any other counts as
+// 0x100 plus its folded value, after every character of the code page.
+std::uint32_t SortKey(char16_t c);
+// SortKey of the character of each Windows-1252 byte: always a byte.
+const std::array<unsigned char, 256>& ByteSortKeys();
+
+// Alphabetical order ignoring letter case: the texts compared character by character by their
+// SortKey, a text that begins the other coming first.
 bool FoldedLess(const ListEntry& a, const ListEntry& b);
 
 // Sorts entries into that order, equal texts keeping their order.

@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -8,11 +10,17 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cups/cups.h>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace orvane::platform
 {
@@ -25,6 +33,17 @@ namespace
 constexpr double kFontPoints = 10.0;
 constexpr double kMarginMillimetres = 15.0;
 constexpr int kTabWidth = 8;
+// While a print waits: how often the waiting caller looks whether the print has ended, and how
+// long the connection may stay silent before it checks whether the print is to be given up.
+constexpr int kPollMilliseconds = 10;
+constexpr double kSilenceSeconds = 0.1;
+// After the deadline, how long the caller waits for the print's thread to give up before it
+// leaves the thread to end on its own.
+constexpr int kGiveUpMilliseconds = 2000;
+
+static_assert(kPrintTimedOut == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+
+std::chrono::milliseconds g_printDeadline = kPrintDeadline;
 
 struct DestinationDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -111,20 +130,50 @@ bool WriteDocument(const QString& path, const QString& text, const QString& jobT
     return painter.end();
 }
 
-} // namespace
+// One print's talk with the print system, shared by the caller and the print's thread.
+struct PrintJob {
+    // Set by the caller before the thread starts.
+    std::string server; // as the caller's thread would reach the print system
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+    std::string document;
+    std::string title;
+    QDeadlineTimer deadline;
+    // Set by the caller when it stops waiting; read by the thread.
+    std::atomic<bool> givenUp = false;
+    // Set by the thread when it is done.
+    std::atomic<bool> done = false;
+    int result = 0;
 
-int PrintText(const QString& text, const QString& jobTitle)
+    bool Abandoned() const { return givenUp.load() || deadline.hasExpired(); }
+};
+
+// Called by the print system whenever the connection has been silent for kSilenceSeconds: going
+// on waiting (1) until the print is given up.
+int KeepWaiting(http_t*, void* job)
 {
-    const Destination destination(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    return static_cast<const PrintJob*>(job)->Abandoned() ? 0 : 1;
+}
+
+// The print's thread: finds the default destination and hands it the document, over a connection
+// of its own that gives up at the deadline.
+int SubmitDocument(PrintJob& job)
+{
+    // The print system's settings are per thread: this one reaches the server the caller's does.
+    cupsSetServer(job.server.c_str());
+    ippSetPort(job.port);
+    cupsSetEncryption(job.encryption);
+    const auto remaining = static_cast<int>(std::max<qint64>(1, job.deadline.remainingTime()));
+    http_t* const http = httpConnect2(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
+                                      job.encryption, 1, remaining, nullptr);
+    if (http == nullptr)
+        return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    httpSetTimeout(http, kSilenceSeconds, KeepWaiting, &job);
+    const auto closeConnection = qScopeGuard([http] { httpClose(http); });
+
+    const Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
     if (!destination)
         return LastPrintError(IPP_STATUS_ERROR_NOT_FOUND);
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
-    const QString path = folder.filePath(u"solve.pdf"_s);
-    if (!WriteDocument(path, text, jobTitle))
-        return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
 
     // The queue's own settings (those of lpoptions) go with the job, as they do for lp.
     cups_option_t* options = nullptr;
@@ -135,10 +184,73 @@ int PrintText(const QString& text, const QString& jobTitle)
     }
     optionCount = cupsAddOption("document-format", CUPS_FORMAT_PDF, optionCount, &options);
 
-    const int job = cupsPrintFile(destination->name, QFile::encodeName(path).constData(),
-                                  jobTitle.toUtf8().constData(), optionCount, options);
+    const int id = cupsPrintFile2(http, destination->name, job.document.c_str(), job.title.c_str(),
+                                  optionCount, options);
     cupsFreeOptions(optionCount, options);
-    return job > 0 ? 0 : LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+    return id > 0 ? 0 : LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+}
+
+} // namespace
+
+std::chrono::milliseconds PrintDeadline()
+{
+    return g_printDeadline;
+}
+
+void SetPrintDeadline(std::chrono::milliseconds deadline)
+{
+    g_printDeadline = deadline;
+}
+
+int PrintText(const QString& text, const QString& jobTitle)
+{
+    auto job = std::make_shared<PrintJob>();
+    job->deadline = QDeadlineTimer(g_printDeadline);
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
+    const QString path = folder.filePath(u"solve.pdf"_s);
+    if (!WriteDocument(path, text, jobTitle))
+        return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
+
+    job->server = cupsServer();
+    job->port = ippPort();
+    job->encryption = cupsEncryption();
+    job->document = QFile::encodeName(path).toStdString();
+    job->title = jobTitle.toStdString();
+    std::thread print([job] {
+        job->result = SubmitDocument(*job);
+        job->done = true;
+    });
+
+    // Wait, painting, for the thread to end or the deadline to pass; then give the thread a moment
+    // to notice that it is given up.
+    QEventLoop loop;
+    QTimer poll;
+    QDeadlineTimer giveUp;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (job->done) {
+            loop.quit();
+        } else if (job->deadline.hasExpired() && !job->givenUp) {
+            job->givenUp = true;
+            giveUp = QDeadlineTimer(kGiveUpMilliseconds);
+        } else if (job->givenUp && giveUp.hasExpired()) {
+            loop.quit();
+        }
+    });
+    poll.start(kPollMilliseconds);
+    if (!job->done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (!job->done) {
+        // A server that keeps the connection busy past the deadline: the thread gives up at its
+        // next silence, holding the job, which it shares.
+        print.detach();
+        return kPrintTimedOut;
+    }
+    print.join();
+    return job->deadline.hasExpired() && job->result != 0 ? kPrintTimedOut : job->result;
 }
 
 } // namespace orvane::platform

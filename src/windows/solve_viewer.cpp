@@ -154,7 +154,7 @@ void Form3::Command2_Click()
 {
     ProgressBar1->hide();
     Label1->setText(kPrinting);
-    // Printing holds the event loop until the job is handed over; show the status now.
+    // Printing paints the windows while it waits, but show the status before the document is made.
     Label1->repaint();
     const int error = platform::PrintText(Text1->Text(), windowTitle());
     if (error != 0) {

@@ -4,11 +4,15 @@
 #include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 #include "platform/text_box.h"
 #include "window_test_support.h"
+#include "windows/history_combo.h"
 #include "windows/main_window.h"
 #include "windows/solve_viewer.h"
 #include "windows/tab_strip.h"
+#include "windows/title_search.h"
+#include "windows/window_commands.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -87,6 +91,7 @@ private slots:
     void secondTitleReplacesFirst();
     void viewerComesToFrontWithCaptionAsTyped();
     void titlesBeyondAsciiRoundTrip();
+    void longTitleIsShownCutAndLoadedWhole();
     void exitConfirmation_data();
     void exitConfirmation();
     void tabsShowOneListAndTabSkipsTheHiddenOne();
@@ -200,6 +205,44 @@ void MainWindowTest::titlesBeyondAsciiRoundTrip()
     Form3& viewer = Form3::Instance();
     QCOMPARE(viewer.windowTitle(), title);
     QCOMPARE(viewer.Text1->Text(), QStringLiteral(u"Menü: Straße œ"));
+}
+
+// A title of a thousand characters: its row and the viewer's caption show its beginning, cut, while
+// the catalogue holds, the search finds and the loader looks up the whole title.
+void MainWindowTest::longTitleIsShownCutAndLoadedWhole()
+{
+    const std::string title = "Long " + std::string(1000, 'o') + " Road Ending";
+    const QString wholeTitle = QString::fromLatin1(title);
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    scope.Database().AddSolve(CollectionId::LtoZ, title, BlankFilled("Solve of the long road"));
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    SelectTab(main, 2);
+    const int row = IndexOf(main.List2, wholeTitle);
+    QVERIFY(row >= 0);
+    const auto cut = [&](const QString& shown) {
+        return shown.size() <= orvane::platform::kLongestShownText && shown.endsWith(u'\u2026') &&
+               wholeTitle.startsWith(shown.chopped(1));
+    };
+    const QString shownRow = main.List2->model()->index(row, 0).data().toString();
+    QVERIFY2(cut(shownRow), qPrintable(shownRow));
+
+    PressEnterOnEntry(main.List2, row);
+    Form3& viewer = Form3::Instance();
+    QVERIFY(viewer.isVisible());
+    QVERIFY2(cut(viewer.windowTitle()), qPrintable(viewer.windowTitle()));
+    QVERIFY2(cut(viewer.windowHandle()->title()), qPrintable(viewer.windowHandle()->title()));
+    QCOMPARE(viewer.Text1->Text(), QStringLiteral("Solve of the long road"));
+
+    orvane::windows::OpenTitleSearch();
+    auto& search = orvane::windows::Form2::Instance();
+    orvane::testing::TypeText(search.Combo1, QStringLiteral("road ending"));
+    QTest::keyClick(search.Combo1, Qt::Key_Return);
+    QCOMPARE(search.List1->ListCount(), 1);
+    QCOMPARE(search.List1->List(0), wholeTitle);
+    const QString shownResult = search.List1->model()->index(0, 0).data().toString();
+    QVERIFY2(cut(shownResult), qPrintable(shownResult));
 }
 
 void MainWindowTest::exitConfirmation_data()

@@ -2,6 +2,7 @@
 // and the error box when the print system has no default destination or refuses the job.
 
 #include "platform/message_box.h"
+#include "platform/printer.h"
 #include "platform/text_box.h"
 #include "test_print_server.h"
 #include "window_test_support.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <cups/cups.h>
 
 using orvane::database::CollectionId;
 using orvane::testing::BlankFilled;
@@ -46,14 +49,18 @@ class PrintTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
     void printsTheSolve();
     void failureShowsTheErrorBox_data();
     void failureShowsTheErrorBox();
+    void stalledServerShowsTheErrorBoxAndKeepsPainting();
 };
 
-void PrintTest::initTestCase()
+void PrintTest::init()
 {
+    // A stalled server is one of the test's own; the others print to the fixture's.
+    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled"))
+        return;
     if (const QString reason = print_server::Unavailable(); !reason.isEmpty()) {
         QSKIP(qPrintable(reason));
     }
@@ -133,6 +140,72 @@ void PrintTest::failureShowsTheErrorBox()
     QVERIFY(viewer.Label1->text().startsWith(QStringLiteral("Couldn't print")));
     QVERIFY(print_server::WaitForJobs(5000));
     QVERIFY(!QFile::exists(print_server::JobFile()));
+}
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int paints_ = 0;
+};
+
+// A print server that accepts the job's connection and never answers: the status line is painted
+// while the print waits, and at the deadline the error box reports the failure.
+void PrintTest::stalledServerShowsTheErrorBoxAndKeepsPainting()
+{
+    print_server::StalledServer stalled;
+    QVERIFY(!stalled.Path().isEmpty());
+    orvane::platform::SetPrintDeadline(std::chrono::milliseconds(500));
+    const auto restore = qScopeGuard([] {
+        orvane::platform::SetPrintDeadline(orvane::platform::kPrintDeadline);
+        cupsSetServer(nullptr);
+    });
+    cupsSetServer(qPrintable(stalled.Path()));
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::LtoZ, "Maze of Lanterns", BlankFilled("Go north."));
+    orvane::windows::OpenTitle(QStringLiteral("Maze of Lanterns"), CollectionId::LtoZ);
+    Form3& viewer = Form3::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    // Asks for a paint of the status line every few milliseconds and counts those that come while
+    // it reads that the print is waiting on a server that has taken the connection.
+    const PaintCounter counter(viewer.Label1);
+    int paintsWhileWaiting = -1;
+    int paintsAtFirstConnection = -1;
+    QTimer asking;
+    connect(&asking, &QTimer::timeout, this, [&] {
+        viewer.Label1->update();
+        if (viewer.Label1->text() != QStringLiteral("Printing solve... Please wait...") ||
+            stalled.Accepted() == 0)
+            return;
+        if (paintsAtFirstConnection < 0)
+            paintsAtFirstConnection = counter.Paints();
+        paintsWhileWaiting = counter.Paints() - paintsAtFirstConnection;
+    });
+    asking.start(10);
+
+    QTest::mouseClick(viewer.Command2, Qt::LeftButton);
+    asking.stop();
+
+    QVERIFY2(paintsWhileWaiting > 0, "the status line was not painted while the print waited");
+    const auto shown = recorder::Shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Error! Couldn't print solve... Error: ") +
+                                QString::number(orvane::platform::kPrintTimedOut) +
+                                QStringLiteral("\r\n\r\nPlease check your printer settings "
+                                               "and try again!"));
+    QCOMPARE(viewer.Label1->text(), QStringLiteral("Couldn't print solve..."));
 }
 
 QTEST_MAIN(PrintTest)

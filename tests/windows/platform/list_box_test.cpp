@@ -1,5 +1,7 @@
 #include "platform/ansi_text.h"
 #include "platform/list_box.h"
+#include "platform/list_order.h"
+#include "platform/shown_text.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -36,6 +38,62 @@ void AddAll(ListBox& list, const QStringList& items)
         list.AddItem(item);
 }
 
+// The sorted order written plainly: each character compared as the Windows-1252 byte of its folded
+// form (of itself when its folded form is outside the code page), a character outside the code page
+// after them all, and a text that begins the other first.
+unsigned ReferenceKey(QChar c)
+{
+    const QString folded = FoldCase(QString(c));
+    for (const QString& candidate : {folded, QString(c)}) {
+        const std::string byte = ToAnsi(candidate);
+        if (FromAnsi(byte) == candidate)
+            return static_cast<unsigned char>(byte[0]);
+    }
+    return 0x100u + folded[0].unicode();
+}
+
+bool ReferenceLess(const QString& a, const QString& b)
+{
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](QChar x, QChar y) { return ReferenceKey(x) < ReferenceKey(y); });
+}
+
+QStringList ReferenceSorted(QStringList texts)
+{
+    std::stable_sort(texts.begin(), texts.end(), ReferenceLess);
+    return texts;
+}
+
+// Entries over the texts, as bytes where the code page holds them, as UTF-16 where it does not.
+std::vector<ListEntry> EntriesOf(const QStringList& texts, std::vector<std::string>& bytes,
+                                 std::vector<std::u16string>& units)
+{
+    bytes.reserve(static_cast<std::size_t>(texts.size()));
+    units.reserve(static_cast<std::size_t>(texts.size()));
+    std::vector<ListEntry> entries;
+    for (const QString& text : texts) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        const auto arrival = static_cast<std::uint32_t>(entries.size());
+        if (const std::string encoded = ToAnsi(text); FromAnsi(encoded) == text) {
+            bytes.push_back(encoded);
+            entries.push_back({bytes.back().data(), length, arrival, 0});
+        } else {
+            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+            entries.push_back({units.back().data(), length, arrival, 1});
+        }
+    }
+    return entries;
+}
+
+QStringList TextsOf(const std::vector<ListEntry>& entries, const QStringList& texts)
+{
+    QStringList sorted;
+    for (const ListEntry& entry : entries)
+        sorted.append(texts[entry.arrival]);
+    return sorted;
+}
+
 } // namespace
 
 class ListBoxTest final : public QObject
@@ -45,6 +103,8 @@ class ListBoxTest final : public QObject
 private slots:
     void sortedKeepsCaseBlindOrder_data();
     void sortedKeepsCaseBlindOrder();
+    void sortedOrderComparesFoldedCodePageBytes_data();
+    void sortedOrderComparesFoldedCodePageBytes();
     void sortedOrderHoldsWhenReadsComeBetweenAdditions();
     void sortedOrderHoldsForTextsSharingLongBeginnings();
     void sortedOrderHoldsForCharactersBeyondOneByte();
@@ -54,6 +114,8 @@ private slots:
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
     void listCountListTextAndClear();
+    void longEntriesAreShownCutAndKeptWhole_data();
+    void longEntriesAreShownCutAndKeptWhole();
     void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
     void viewShowsTheEntriesOnceControlReturns();
     void enterAndTypedCharactersFireKeyPress();
@@ -76,7 +138,7 @@ void ListBoxTest::sortedKeepsCaseBlindOrder_data()
         << QStringList{u"Loom"_s, u"loom"_s, u"Myst"_s, u"MYST"_s, u"myst"_s};
     QTest::newRow("accented capitals fold with their small letters")
         << QStringList{u"\u00E9b"_s, u"\u00C9a"_s, u"\u0160x"_s, u"\u0161w"_s}
-        << QStringList{u"\u00C9a"_s, u"\u00E9b"_s, u"\u0161w"_s, u"\u0160x"_s};
+        << QStringList{u"\u0161w"_s, u"\u0160x"_s, u"\u00C9a"_s, u"\u00E9b"_s};
     QTest::newRow("prefix before longer title")
         << QStringList{u"Quest II"_s, u"quest"_s, u""_s, u"Quest"_s}
         << QStringList{u""_s, u"quest"_s, u"Quest"_s, u"Quest II"_s};
@@ -91,6 +153,60 @@ void ListBoxTest::sortedKeepsCaseBlindOrder()
     AddAll(list, added);
     QCOMPARE(Entries(list), sorted);
     QCOMPARE(Rows(list), sorted);
+}
+
+// The characters whose place the rule settles: the signs of bytes 0x80 to 0x9F (among them the
+// capitals that fold into that range), the accented letters, the micro sign (which folds outside
+// the code page) and characters outside the code page. Expected in byte order, folded.
+void ListBoxTest::sortedOrderComparesFoldedCodePageBytes_data()
+{
+    QTest::addColumn<QString>("beginning");
+    QTest::newRow("alone") << QString();
+    // Seven shared characters put the character that decides last in the first eight the sort
+    // packs into a number.
+    QTest::newRow("eighth character") << u"Quest: "_s;
+    QTest::newRow("after long shared beginnings") << u"The Quest for the Crown - "_s;
+}
+
+void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
+{
+    // In folded byte order. Capitals count as their small letters: B after a and [, Š Œ Ž among
+    // the signs of bytes 0x80 to 0x9F, À after ß, Ÿ last of the code page. The micro sign folds
+    // outside the code page and keeps its own byte; characters outside it come after them all.
+    const QStringList sorted{
+        u"["_s,      u"_"_s,      u"a"_s,       u"B"_s,      u"~"_s,      u"\u20AC"_s, u"\u201A"_s,
+        u"\u0192"_s, u"\u2026"_s, u"\u2018"_s,  u"\u2019"_s, u"\u201C"_s, u"\u201D"_s, u"\u2013"_s,
+        u"\u2014"_s, u"\u2122"_s, u"\u2122x"_s, u"\u0160"_s, u"\u0152"_s, u"\u017D"_s, u"\u00A0"_s,
+        u"\u00B5"_s, u"\u00BF"_s, u"\u00D7"_s,  u"\u00DF"_s, u"\u00C0"_s, u"\u00E9"_s, u"\u00F7"_s,
+        u"\u0178"_s, u"\u0100"_s, u"\u03A9"_s,
+    };
+    QFETCH(QString, beginning);
+    QStringList expected;
+    for (const QString& text : sorted)
+        expected.append(beginning + text);
+    QStringList added(expected.rbegin(), expected.rend());
+    QCOMPARE(ReferenceSorted(added), expected);
+
+    // A dozen entries are sorted by comparing their texts; more by the packed characters first.
+    // Both give the plain order, and so does FoldedLess, the comparison the list merges with.
+    QStringList many;
+    for (int copy = 0; copy < 4; ++copy)
+        many += added;
+    for (const QStringList& texts : {added.mid(0, 12), added, many}) {
+        std::vector<std::string> bytes;
+        std::vector<std::u16string> units;
+        std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
+        std::vector<ListEntry> compared = entries;
+        SortByFoldedText(entries);
+        std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+        QCOMPARE(TextsOf(entries, texts), ReferenceSorted(texts));
+        QCOMPARE(TextsOf(compared, texts), ReferenceSorted(texts));
+    }
+
+    ListBox list;
+    list.SetSorted(true);
+    AddAll(list, many);
+    QCOMPARE(Entries(list), ReferenceSorted(many));
 }
 
 // Entries added after the list has been read are merged into the sorted ones: compared with a
@@ -113,8 +229,7 @@ void ListBoxTest::sortedOrderHoldsWhenReadsComeBetweenAdditions()
             QVERIFY(!list.List(0).isEmpty()); // reading sorts what has come so far
     }
     QStringList expected = added;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
     QCOMPARE(Entries(list), expected);
 }
 
@@ -136,8 +251,7 @@ void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
         added.append(item);
     }
     QStringList expected = added;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
     QCOMPARE(Entries(list), expected);
 }
 
@@ -168,8 +282,7 @@ void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
         added.append(item);
     }
     QStringList expected = added;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const QString& a, const QString& b) { return FoldCase(a) < FoldCase(b); });
+    std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
     QCOMPARE(Entries(list), expected);
 }
 
@@ -315,6 +428,59 @@ void ListBoxTest::listCountListTextAndClear()
 
     list.AddItem(u"Again"_s);
     QCOMPARE(Entries(list), QStringList{u"Again"_s});
+}
+
+void ListBoxTest::longEntriesAreShownCutAndKeptWhole_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("asBytes");
+    QTest::addColumn<bool>("cut");
+    const QString end = u" Ending"_s;
+    QTest::newRow("a megabyte of bytes") << QString(1 << 20, u'x') + end << true << true;
+    QTest::newRow("a megabyte outside the code page")
+        << QString(1 << 20, u'\u03A9') + end << false << true;
+    QTest::newRow("as long as a row shows")
+        << QString(kLongestShownText - end.size(), u'y') + end << true << false;
+    QTest::newRow("one character longer")
+        << QString(kLongestShownText + 1 - end.size(), u'y') + end << true << true;
+    // A character beyond UTF-16's first plane across the cut is dropped whole.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(kLongestShownText - 2, u'z') + u"\U0001F600"_s + end << false << true;
+}
+
+// A title of a megabyte is shown cut in its row, made from a bounded number of characters, while
+// the list still holds, finds and selects the whole title.
+void ListBoxTest::longEntriesAreShownCutAndKeptWhole()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, asBytes);
+    QFETCH(bool, cut);
+    ListBox list;
+    list.SetSorted(true);
+    list.AddItem(u"Another"_s);
+    if (asBytes)
+        list.AddAnsiItem(ToAnsi(entry));
+    else
+        list.AddItem(entry);
+    list.resize(200, 100);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    const QString shown = list.model()->index(1, 0).data().toString();
+    QVERIFY(shown.size() <= kLongestShownText);
+    if (cut) {
+        QVERIFY(shown.endsWith(u'\u2026'));
+        const QString kept = shown.chopped(1);
+        QVERIFY(entry.startsWith(kept));
+        QVERIFY(kept.size() >= kLongestShownText - 2);
+        QVERIFY(!kept.back().isHighSurrogate());
+    } else {
+        QCOMPARE(shown, entry);
+    }
+    QCOMPARE(list.List(1), entry);
+    QCOMPARE(list.IndexesContaining(u"ending"_s), std::vector<int>{1});
+    list.SetListIndex(1);
+    QCOMPARE(list.Text(), entry);
 }
 
 void ListBoxTest::selectionFollowsItsEntryWhenNewEntriesSortBeforeIt()

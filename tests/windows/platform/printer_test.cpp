@@ -1,8 +1,10 @@
 #include "platform/printer.h"
 #include "test_print_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <cups/cups.h>
 
 using namespace orvane::platform;
@@ -67,10 +69,14 @@ private slots:
     void aQueueRejectingJobsIsAFailure();
     void noDefaultDestinationIsAFailureEvenWithQueues();
     void noPrintServerIsAFailure();
+    void stalledServerFailsAtTheDeadlineWhileTimersRun();
 };
 
 void PrinterTest::init()
 {
+    // A stalled server is one of the test's own; the others print to the fixture's.
+    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled"))
+        return;
     if (const QString why = print_server::Unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
     print_server::ForgetLastJob();
@@ -168,6 +174,35 @@ void PrinterTest::noPrintServerIsAFailure()
     cupsSetServer(nullptr);
     QVERIFY2(result > 0, qPrintable(u"PrintText returned "_s + QString::number(result)));
     QVERIFY(!QFile::exists(print_server::JobFile()));
+}
+
+// A server that takes the connection and never answers: the print fails with kPrintTimedOut at
+// the deadline, long before the print system's own timeout of a minute, and the caller's timers
+// (and so its paints) run while it waits.
+void PrinterTest::stalledServerFailsAtTheDeadlineWhileTimersRun()
+{
+    print_server::StalledServer stalled;
+    QVERIFY(!stalled.Path().isEmpty());
+    SetPrintDeadline(std::chrono::milliseconds(500));
+    const auto restore = qScopeGuard([] {
+        SetPrintDeadline(kPrintDeadline);
+        cupsSetServer(nullptr);
+    });
+    cupsSetServer(qPrintable(stalled.Path()));
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+    ticking.start(20);
+    QElapsedTimer clock;
+    clock.start();
+
+    const int result = PrintText(u"never answered"_s, u"Stalled solve"_s);
+
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(result, kPrintTimedOut);
+    QVERIFY(stalled.Accepted() >= 1);
+    QVERIFY2(ticks > 0, "no timer ran while the print waited");
+    QVERIFY2(waited < 20000, qPrintable(QString::number(waited) + u" ms"_s));
 }
 
 QTEST_MAIN(PrinterTest)

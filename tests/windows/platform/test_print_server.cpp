@@ -6,7 +6,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
 #include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace orvane::test_print_server
 {
@@ -123,6 +127,55 @@ bool Administer(const QString& program, const QStringList& arguments)
     if (!run.ok)
         qWarning("%s failed: %s", qPrintable(program), qPrintable(run.output));
     return run.ok;
+}
+
+StalledServer::StalledServer()
+{
+    const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path))
+        return;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, 16) != 0)
+        return;
+    path_ = QString::fromLocal8Bit(path);
+    accepting_ = std::thread([this] {
+        // Ends at the connection the destructor makes once it has set stopping_.
+        for (;;) {
+            const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0 && errno == EINTR)
+                continue;
+            if (connection < 0)
+                break;
+            connections_.push_back(connection);
+            if (stopping_)
+                break;
+            ++accepted_;
+        }
+    });
+}
+
+StalledServer::~StalledServer()
+{
+    if (accepting_.joinable()) {
+        stopping_ = true;
+        const int waking = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(path_);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        ::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        accepting_.join();
+        close(waking);
+    }
+    for (const int connection : connections_)
+        close(connection);
+    if (listener_ >= 0)
+        close(listener_);
 }
 
 } // namespace orvane::test_print_server

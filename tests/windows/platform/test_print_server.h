@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 // The print server that the ctest fixture `print_server` runs for the tests requiring it (see
 // platform.cmake): its queue is the default destination and writes each job to one PDF file.
@@ -25,5 +29,30 @@ int PrintedPages();
 // Runs one of the print system's administration commands (lpadmin, cupsreject, ...) against the
 // server; true on success.
 bool Administer(const QString& program, const QStringList& arguments);
+
+// A print server that has stalled: a local socket that accepts every connection and never reads
+// or answers. Point the print system at it with cupsSetServer(Path()) on the printing thread.
+class StalledServer final
+{
+public:
+    StalledServer();
+    ~StalledServer();
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+
+    // Empty when the socket could not be made.
+    QString Path() const { return path_; }
+    // The connections accepted so far.
+    int Accepted() const { return accepted_.load(); }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+    int listener_ = -1;
+    std::atomic<int> accepted_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::vector<int> connections_; // the accepting thread's own, closed once it has ended
+    std::thread accepting_;
+};
 
 } // namespace orvane::test_print_server
