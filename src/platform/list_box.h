@@ -48,6 +48,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The first move of a list with nothing selected; true when `key` was one and is done.
+    bool SelectFirstMove(int key);
+
     ListBoxModel* model_;
 };
 
