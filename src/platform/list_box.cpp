@@ -138,6 +138,15 @@ bool ListBox::SelectFirstMove(int key)
     }
 }
 
+// The entries added while the list was hidden are put in their rows before the list is shown, so
+// that its first paint shows them in order: a window shown at the end of a long handler may be
+// painted before the rows queued meanwhile have been put in place.
+void ListBox::showEvent(QShowEvent* event)
+{
+    model_->Publish();
+    QListView::showEvent(event);
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListView::mouseDoubleClickEvent(event);
