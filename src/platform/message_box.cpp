@@ -40,7 +40,8 @@ QString DisplayText(const QString& text)
 
 // The box is made at least as wide as its caption needs in the title bar: the caption in the
 // bar's bold type, beside room for the frame's icon and buttons (up to four, each about as wide
-// as the bar is high). A box sized to a short text alone would show its caption cut short.
+// as the bar is high) and the space around the caption, as much again. A box sized to a short
+// text alone would show its caption cut short.
 void MakeRoomForCaption(QMessageBox& box, const QString& caption)
 {
     constexpr int kTitleBarButtons = 4;

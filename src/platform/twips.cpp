@@ -34,10 +34,10 @@ void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height)
     window->setGeometry(TwipsRect(left, top, width, height));
 }
 
-// The fonts the windows are laid out for stand in for families of the same widths where they are
-// installed: Liberation Serif has the widths of Times New Roman, and Liberation Sans those of
-// the sans serif that followed MS Sans Serif; captions laid out in twips fit them as they were
-// meant to. Without them the nearest families take their place.
+// The windows are laid out in twips for fonts of given widths; where it is installed, a family of
+// about those widths takes each one's place, so that the captions fit as they were laid out:
+// Liberation Serif has the widths of Times New Roman, and Liberation Sans is about as narrow as
+// MS Sans Serif. Without them the nearest families take their place.
 QFont MapFont(const QString& family, double points, bool bold, bool italic)
 {
     const auto installed = [](const QString& wanted, const QString& otherwise) {
