@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
     valgrind
 )
 # `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them.

@@ -108,7 +108,43 @@ void ListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (SelectFirstMove(event->key())) {
+        event->accept();
+        return;
+    }
     QListView::keyPressEvent(event);
+}
+
+// With nothing selected the list has no place to move from, whatever entry carries the focus
+// mark: Home, Up, Page Up and Down select the first entry and End the last, as on a list box of
+// the classic desktop. Without this, the view would move on from the entry with the focus mark,
+// so that Home there selected nothing and Down skipped the first entry.
+bool ListBox::SelectFirstMove(int key)
+{
+    if (ListIndex() >= 0 || model_->Count() == 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_Down:
+        SetListIndex(0);
+        return true;
+    case Qt::Key_End:
+        SetListIndex(model_->Count() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The entries added while the list was hidden are put in their rows before the list is shown, so
+// that its first paint shows them in order: a window shown at the end of a long handler may be
+// painted before the rows queued meanwhile have been put in place.
+void ListBox::showEvent(QShowEvent* event)
+{
+    model_->Publish();
+    QListView::showEvent(event);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)

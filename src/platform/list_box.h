@@ -47,8 +47,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The first move of a list with nothing selected; true when `key` was one and is done.
+    bool SelectFirstMove(int key);
+
     ListBoxModel* model_;
 };
 

@@ -16,15 +16,21 @@ namespace orvane::platform
 namespace
 {
 
-// Lines end with CR LF, and positions in the text count both characters. The document breaks the
-// line at the LF and carries an invisible zero-width character in place of each CR, so that
-// every position in the document is the same position in the text.
-constexpr char16_t kShownCarriageReturn = u'\u200B';
-
-QString DocumentText(const QString& text)
+// Lines end with CR LF, and positions in the text count both characters. The document holds the
+// text as it is read on the screen: each line broken once, at its LF, without the CR before it.
+// A CR standing alone breaks the line in its own place.
+QString DocumentText(const QString& text, std::vector<int>& lineEndCarriageReturns)
 {
-    QString shown = text;
-    shown.replace(u'\r', QChar(kShownCarriageReturn));
+    lineEndCarriageReturns.clear();
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u"\r\n"); at >= 0; at = text.indexOf(u"\r\n", from)) {
+        lineEndCarriageReturns.push_back(static_cast<int>(at));
+        shown.append(QStringView(text).sliced(from, at - from));
+        from = at + 1;
+    }
+    shown.append(QStringView(text).sliced(from));
     return shown;
 }
 
@@ -57,19 +63,45 @@ bool TextBox::SetText(const QString& text)
     if (text.size() > capacity_)
         return false;
     text_ = text;
-    setPlainText(DocumentText(text_));
+    setPlainText(DocumentText(text_, lineEndCarriageReturns_));
     return true;
 }
 
 int TextBox::SelStart() const
 {
-    return textCursor().selectionStart();
+    return TextPosition(textCursor().selectionStart());
 }
 
 int TextBox::SelLength() const
 {
     const QTextCursor cursor = textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
+    return TextPosition(cursor.selectionEnd()) - TextPosition(cursor.selectionStart());
+}
+
+// A place in the document is the place in the text less the line ends' CRs before it; a place
+// between a CR and its LF is the place before the line break.
+int TextBox::DocumentPosition(int textPosition) const
+{
+    const auto before = std::lower_bound(lineEndCarriageReturns_.begin(),
+                                         lineEndCarriageReturns_.end(), textPosition) -
+                        lineEndCarriageReturns_.begin();
+    return textPosition - static_cast<int>(before);
+}
+
+// The line ends' CRs before a place in the document are those whose own place there comes before
+// it; the place before a line break is the place before its CR.
+int TextBox::TextPosition(int documentPosition) const
+{
+    std::size_t low = 0;
+    std::size_t high = lineEndCarriageReturns_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (lineEndCarriageReturns_[middle] - static_cast<int>(middle) < documentPosition)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return documentPosition + static_cast<int>(low);
 }
 
 QString TextBox::SelText() const
@@ -83,8 +115,8 @@ void TextBox::SetSelection(int start, int length)
     const int from = std::clamp(start, 0, size);
     const int to = std::clamp(from + std::max(length, 0), from, size);
     QTextCursor cursor(document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.setPosition(DocumentPosition(from));
+    cursor.setPosition(DocumentPosition(to), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <vector>
 
 namespace orvane::platform
 {
@@ -9,7 +10,9 @@ namespace orvane::platform
 // No word wrap, both scroll bars, and the selection stays shown while another window has the
 // focus. KeyPress fires with each typed character's code (6 for Ctrl+F); Esc goes on to the
 // window. Text gives back the text exactly as set, CR LF line ends included, and selection
-// positions count every character of it. Set the text through SetText, not setPlainText.
+// positions count every character of it. What is shown, and read out to screen readers, is the
+// text with each line ended by its LF alone, without the CR before it. Set the text through
+// SetText, not setPlainText.
 class TextBox final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -42,7 +45,12 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    int DocumentPosition(int textPosition) const;
+    int TextPosition(int documentPosition) const;
+
     QString text_;
+    // The places in the text of the CRs of CR LF line ends, which the document leaves out.
+    std::vector<int> lineEndCarriageReturns_;
     int capacity_ = kDefaultCapacity;
 };
 

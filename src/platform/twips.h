@@ -18,8 +18,9 @@ void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
 // Places a window: its client area at (left, top) of the screen, of the size given.
 void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height);
 
-// The nearest installed font: "Times New Roman" becomes a serif family, "MS Sans Serif" the
-// system's user-interface font, "Fixedsys" the system's fixed-pitch font.
+// The nearest installed font: "Times New Roman" becomes Liberation Serif (or another serif
+// family), "MS Sans Serif" Liberation Sans (or the system's user-interface font), "Fixedsys" the
+// system's fixed-pitch font.
 QFont MapFont(const QString& family, double points, bool bold = false, bool italic = false);
 
 } // namespace orvane::platform

@@ -2,10 +2,12 @@
 
 #include "platform/twips.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 
 namespace orvane::windows
 {
@@ -100,24 +102,100 @@ void ProgressPainter::SetValue(double value)
     }
 }
 
-void FitCaptions(QWidget* window)
+namespace
 {
-    // Down to three quarters of the size laid out for; below that a caption gets hard to read.
+
+// Whether `text` is shown whole in `control` in its present font.
+bool ShownWhole(const QWidget* control, const QString& text)
+{
+    const QFontMetrics metrics(control->font());
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        const QSize room = label->contentsRect().size();
+        const int margins = 2 * label->margin() + qMax(label->indent(), 0);
+        return metrics.horizontalAdvance(text) + margins <= room.width() &&
+               metrics.height() <= room.height();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->sizeHint().width() <= button->width() &&
+               metrics.height() <= button->height();
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        return frame->minimumSizeHint().width() <= frame->width();
+    }
+    if (const auto* tabs = qobject_cast<const QTabBar*>(control)) {
+        // Tabs too wide for the strip would be scrolled or cut short.
+        return tabs->count() == 0 || tabs->tabRect(tabs->count() - 1).right() < tabs->width();
+    }
+    return true;
+}
+
+// The caption a control shows; empty for one that shows none.
+QString CaptionOf(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        return frame->title();
+    }
+    if (const auto* tabs = qobject_cast<const QTabBar*>(control)) {
+        return tabs->count() > 0 ? tabs->tabText(0) : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+void FitCaptions(QWidget* window, const QList<StatusTexts>& statusTexts)
+{
     constexpr double kSmallest = 0.75;
     constexpr double kStep = 0.25;
+    const QString family = window->font().family();
+    const double laidOut = window->font().pointSizeF();
+
+    QList<QWidget*> captioned;
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        const bool captioned = (qobject_cast<QLabel*>(control) != nullptr &&
-                                !static_cast<QLabel*>(control)->text().isEmpty()) ||
-                               qobject_cast<QPushButton*>(control) != nullptr;
-        if (!captioned || control->sizeHint().width() <= control->width()) {
-            continue;
+        if (control->font().family() == family && !CaptionOf(control).isEmpty()) {
+            captioned.append(control);
         }
-        QFont font = control->font();
-        const double smallest = font.pointSizeF() * kSmallest;
-        while (control->sizeHint().width() > control->width() &&
-               font.pointSizeF() - kStep >= smallest) {
-            font.setPointSizeF(font.pointSizeF() - kStep);
-            control->setFont(font);
+    }
+    for (const StatusTexts& status : statusTexts) {
+        if (!captioned.contains(status.line)) {
+            captioned.append(status.line);
+        }
+    }
+    const auto allShownWhole = [&] {
+        for (const QWidget* control : captioned) {
+            const QString caption = CaptionOf(control);
+            if (!caption.isEmpty() && !ShownWhole(control, caption)) {
+                return false;
+            }
+        }
+        for (const StatusTexts& status : statusTexts) {
+            for (const QString& text : status.texts) {
+                if (!ShownWhole(status.line, text)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+
+    for (double points = laidOut; !allShownWhole() && points - kStep >= laidOut * kSmallest;) {
+        points -= kStep;
+        QFont font = window->font();
+        font.setPointSizeF(points);
+        window->setFont(font);
+        // A control with a font of its own (a bold heading) keeps it, at the new size.
+        for (QWidget* control : captioned) {
+            if (control->testAttribute(Qt::WA_SetFont)) {
+                QFont own = control->font();
+                own.setPointSizeF(points);
+                control->setFont(own);
+            }
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QGroupBox;
 class QLabel;
@@ -57,8 +59,18 @@ private:
     unsigned callsUnread_ = 0;
 };
 
-// Shrinks the font of every label and button of `window` whose caption is wider than the control,
-// a little at a time, so that captions laid out for narrower fonts are shown whole.
-void FitCaptions(QWidget* window);
+// The texts a status line shows in turn: the window's captions are fitted to them too.
+struct StatusTexts {
+    QLabel* line;
+    QStringList texts;
+};
+
+// Gives the captions of `window` one font size, so that each is shown whole: the size they are
+// laid out for when every caption fits its control there, else the largest size below it, in
+// quarter points, at which they all do (down to three quarters of it; below that a caption gets
+// hard to read). The captions are the texts of its labels, buttons, check boxes, frames and tabs
+// drawn in the window's own type, and `statusTexts`; text in a type of its own (the title screen's
+// titles) keeps its size. The rest of the window takes the same size.
+void FitCaptions(QWidget* window, const QList<StatusTexts>& statusTexts = {});
 
 } // namespace orvane::windows

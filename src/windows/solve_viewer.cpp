@@ -135,7 +135,7 @@ Form3::Form3()
     connect(cancel, &QShortcut::activated, Command1, &QPushButton::click);
 
     Text1->setFocus();
-    FitCaptions(this);
+    FitCaptions(this, {{Label1, {kPrinting, kPrinted, kNotPrinted}}});
 }
 
 Form3::~Form3() = default;

@@ -1,6 +1,7 @@
 #include "windows/startup.h"
 
 #include "database/collections.h"
+#include "platform/accessible_window.h"
 #include "platform/ansi_text.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
@@ -42,6 +43,7 @@ void UseClassicLook(const QApplication& application)
 
 bool StartUp()
 {
+    platform::ExposeWindowsToScreenReaders();
     if (!database::CheckDatabaseFiles()) {
         platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
         platform::EndProgram(kMissingFilesStatus);

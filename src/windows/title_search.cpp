@@ -100,7 +100,10 @@ Form2::Form2()
     connect(command1, &QPushButton::clicked, this, &QWidget::hide);
 
     Combo1->setFocus();
-    FitCaptions(this);
+    // The longest count is of seven digits: every title of two catalogues of a million.
+    FitCaptions(
+        this, {{Label1,
+                {kSearching, kNoneFound, kFoundLead + ClassicNumberText(9'999'999) + kFoundTail}}});
 }
 
 Form2::~Form2() = default;

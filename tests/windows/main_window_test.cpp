@@ -95,6 +95,8 @@ private slots:
     void exitConfirmation_data();
     void exitConfirmation();
     void tabsShowOneListAndTabSkipsTheHiddenOne();
+    void keysFromNoSelectionOpenTheEndTitles_data();
+    void keysFromNoSelectionOpenTheEndTitles();
     void everyControlHasAnAccessibleName();
 };
 
@@ -331,6 +333,42 @@ void MainWindowTest::tabsShowOneListAndTabSkipsTheHiddenOne()
     QVERIFY(!main.List2->isVisible());
     QCOMPARE(PressTab(), main.List1);
     QCOMPARE(PressTab(), main.Command1);
+}
+
+void MainWindowTest::keysFromNoSelectionOpenTheEndTitles_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Home") << int(Qt::Key_Home) << "Alpha"
+                          << "Solve of Alpha\r\nLine 2";
+    QTest::newRow("Down") << int(Qt::Key_Down) << "Alpha"
+                          << "Solve of Alpha\r\nLine 2";
+    QTest::newRow("End") << int(Qt::Key_End) << "Bravo"
+                         << "Solve of Bravo\r\nLine 2";
+}
+
+// Tab from the tab strip into the A to K list, where nothing is selected yet: the first key
+// selects an entry at the end it names, and Enter opens that title.
+void MainWindowTest::keysFromNoSelectionOpenTheEndTitles()
+{
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    QTRY_COMPARE(QApplication::focusWidget(), main.TabStrip1);
+    QCOMPARE(PressTab(), main.List1);
+    QCOMPARE(main.List1->ListIndex(), -1);
+
+    QTest::keyClick(main.List1, Qt::Key(key));
+    QTest::keyClick(main.List1, Qt::Key_Return);
+    QVERIFY(Form3::Exists());
+    Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.windowTitle(), title);
+    QCOMPARE(viewer.Text1->Text(), text);
 }
 
 void MainWindowTest::everyControlHasAnAccessibleName()

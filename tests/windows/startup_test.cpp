@@ -33,6 +33,55 @@ QStringList Entries(const orvane::platform::ListBox* list)
     return entries;
 }
 
+// The rows a list's view holds, as a paint would show them; the list's own reads would bring
+// them up to date first.
+QStringList ViewRows(const orvane::platform::ListBox* list)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        rows.append(model->index(row, 0).data().toString());
+    }
+    return rows;
+}
+
+// Records the rows of the main window's first list at the two moments that matter: when the
+// window is shown, and when the list is first painted. The window's own Show comes after that of
+// every control in it and before the window is put on the screen; whether the screen then
+// paints it before the events queued meanwhile run is the platform's choice, so the rows must be
+// in place by the Show already.
+class FirstPaintRecorder final : public QObject
+{
+public:
+    explicit FirstPaintRecorder(Form1& main) : main_(main)
+    {
+        main_.installEventFilter(this);
+        main_.List1->viewport()->installEventFilter(this);
+    }
+
+    bool shown = false;
+    QStringList rowsWhenShown;
+    bool painted = false;
+    QStringList rowsWhenPainted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!shown && watched == &main_ && event->type() == QEvent::Show) {
+            shown = true;
+            rowsWhenShown = ViewRows(main_.List1);
+        }
+        if (!painted && watched == main_.List1->viewport() && event->type() == QEvent::Paint) {
+            painted = true;
+            rowsWhenPainted = ViewRows(main_.List1);
+        }
+        return false;
+    }
+
+private:
+    Form1& main_;
+};
+
 } // namespace
 
 class StartUpTest final : public QObject
@@ -46,6 +95,7 @@ private slots:
     void enterFillsBothCatalogues();
     void emptyLtoZIndexGivesEmptyList();
     void indexFailingMidFileEndsTheProgram();
+    void firstPaintOfTheCatalogueShowsItSorted();
 };
 
 void StartUpTest::missingFileEndsBeforeAnyWindow_data()
@@ -178,6 +228,32 @@ void StartUpTest::indexFailingMidFileEndsTheProgram()
     QCOMPARE(scope.EndedWith().size(), 1);
     QVERIFY(scope.EndedWith().front() != 0);
     QVERIFY(!orvane::testing::VisibleWindows().contains(QStringLiteral("Form1")));
+// The catalogue is painted for the first time with all its titles in order: never empty, and
+// never in the order of the index file.
+void StartUpTest::firstPaintOfTheCatalogueShowsItSorted()
+{
+    WindowTestScope scope;
+    auto& database = scope.Database();
+    for (const char* title : {"Echo", "Charlie", "Alpha", "Delta", "Bravo"}) {
+        database.AddSolve(CollectionId::AtoK, title, orvane::testing::BlankFilled(title));
+    }
+    database.AddSolve(CollectionId::LtoZ, "Zulu", orvane::testing::BlankFilled("Zulu"));
+    QVERIFY(orvane::windows::StartUp());
+    Form4& titleScreen = Form4::Instance();
+    QVERIFY(QTest::qWaitForWindowActive(&titleScreen));
+    // The main window exists, hidden and empty, before Enter, so that its first paint is seen.
+    Form1& main = Form1::Instance();
+    QVERIFY(!main.isVisible());
+    FirstPaintRecorder firstPaint(main);
+
+    QTest::keyClick(titleScreen.Command2, Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(firstPaint.painted);
+    const QStringList sorted{"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
+    QVERIFY(firstPaint.shown);
+    QCOMPARE(firstPaint.rowsWhenShown, sorted);
+    QCOMPARE(firstPaint.rowsWhenPainted, sorted);
+    QCOMPARE(Entries(main.List1), sorted);
 }
 
 QTEST_MAIN(StartUpTest)

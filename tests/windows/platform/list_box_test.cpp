@@ -120,6 +120,8 @@ private slots:
     void viewShowsTheEntriesOnceControlReturns();
     void enterAndTypedCharactersFireKeyPress();
     void navigationKeysStillMoveTheSelection();
+    void firstKeyInAListWithNothingSelectedSelects_data();
+    void firstKeyInAListWithNothingSelectedSelects();
     void doubleClickOnAnEntryFiresDblClickOnce();
     void clicksThatAreNotDoubleClicksOnAnEntryFireNothing();
 };
@@ -547,6 +549,55 @@ void ListBoxTest::navigationKeysStillMoveTheSelection()
     QTest::keyClick(&list, Qt::Key_Up);
     QCOMPARE(list.Text(), u"two"_s);
     QCOMPARE(keys.size(), 0);
+}
+
+void ListBoxTest::firstKeyInAListWithNothingSelectedSelects_data()
+{
+    QTest::addColumn<bool>("byTab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("selected");
+    // Tabbing in puts the focus mark on the first entry without selecting it; a click on another
+    // control and back leaves no focus mark at all. Either way the first key selects.
+    for (const bool byTab : {true, false}) {
+        const char* how = byTab ? "tabbed in, " : "focus set, ";
+        QTest::addRow("%sHome", how) << byTab << int(Qt::Key_Home) << u"one"_s;
+        QTest::addRow("%sDown", how) << byTab << int(Qt::Key_Down) << u"one"_s;
+        QTest::addRow("%sUp", how) << byTab << int(Qt::Key_Up) << u"one"_s;
+        QTest::addRow("%sPage Up", how) << byTab << int(Qt::Key_PageUp) << u"one"_s;
+        QTest::addRow("%sEnd", how) << byTab << int(Qt::Key_End) << u"three"_s;
+    }
+}
+
+// A list with nothing selected: Home, Down, Up and Page Up select the first entry and End the
+// last, so that Enter then has an entry to open.
+void ListBoxTest::firstKeyInAListWithNothingSelectedSelects()
+{
+    QFETCH(bool, byTab);
+    QFETCH(int, key);
+    QFETCH(QString, selected);
+    QWidget window;
+    auto* before = new QWidget(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    auto* list = new ListBox(&window);
+    AddAll(*list, {u"one"_s, u"two"_s, u"three"_s});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (byTab) {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else {
+        list->setFocus(Qt::OtherFocusReason);
+    }
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->ListIndex(), -1);
+
+    QTest::keyClick(list, Qt::Key(key));
+    QCOMPARE(list->Text(), selected);
+    // From there the keys move on as usual.
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->ListIndex(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->ListIndex(), 1);
 }
 
 void ListBoxTest::doubleClickOnAnEntryFiresDblClickOnce()

@@ -56,6 +56,7 @@ private slots:
     void selectionCountsEveryCharacterOfTheText_data();
     void selectionCountsEveryCharacterOfTheText();
     void selectionOutsideTheTextIsClamped();
+    void carriageReturnAloneBreaksTheLineInItsPlace();
     void keyboardSelectionIsReadBack();
     void setSelectionScrollsTheMatchIntoView();
     void copyGivesTheSelectedTextWithItsLineEnds();
@@ -91,7 +92,8 @@ void TextBoxTest::setTextRefusesMoreThanTheCapacity()
     box.SetCapacity(capacity);
     QCOMPARE(box.SetText(text), accepted);
     QCOMPARE(box.Text(), accepted ? text : before);
-    QCOMPARE(box.document()->toPlainText().size(), box.Text().size());
+    // What is shown is the text kept, each line end shown as one break.
+    QCOMPARE(box.document()->toPlainText(), QString(box.Text()).replace(u"\r\n"_s, u"\n"_s));
 }
 
 void TextBoxTest::textComesBackAsSetWithOneShownLinePerLineEnd()
@@ -131,7 +133,9 @@ void TextBoxTest::selectionCountsEveryCharacterOfTheText()
     QCOMPARE(box.SelStart(), start);
     QCOMPARE(box.SelLength(), length);
     QCOMPARE(box.SelText(), selected);
-    QCOMPARE(box.textCursor().selectedText().size(), length);
+    // On the screen the selection covers the same characters, each line end shown as one break.
+    QCOMPARE(box.textCursor().selectedText(),
+             QString(selected).replace(u"\r\n"_s, QString(QChar::ParagraphSeparator)));
 }
 
 void TextBoxTest::selectionOutsideTheTextIsClamped()
@@ -147,6 +151,24 @@ void TextBoxTest::selectionOutsideTheTextIsClamped()
     box.SetSelection(-3, 2);
     QCOMPARE(box.SelStart(), 0);
     QCOMPARE(box.SelLength(), 2);
+}
+
+// A CR without its LF is shown as a line end of its own, and positions after it still count every
+// character of the text.
+void TextBoxTest::carriageReturnAloneBreaksTheLineInItsPlace()
+{
+    TextBox box;
+    const QString text = u"ab\rcd\r\nef\n"_s;
+    QVERIFY(box.SetText(text));
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.document()->blockCount(), 4);
+    QCOMPARE(box.toPlainText(), u"ab\ncd\nef\n"_s);
+    for (const auto& [start, selected] : {std::pair{3, u"cd"_s}, std::pair{7, u"ef"_s}}) {
+        box.SetSelection(start, 2);
+        QCOMPARE(box.SelStart(), start);
+        QCOMPARE(box.SelLength(), 2);
+        QCOMPARE(box.SelText(), selected);
+    }
 }
 
 void TextBoxTest::keyboardSelectionIsReadBack()

@@ -94,8 +94,11 @@ void TwipsTest::mapFont()
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.italic(), italic);
 
-    if (family == u"MS Sans Serif"_s)
-        QCOMPARE(font.family(), QApplication::font().family());
+    if (family == u"MS Sans Serif"_s) {
+        const QString sans = u"Liberation Sans"_s;
+        QCOMPARE(font.family(),
+                 QFontDatabase::hasFamily(sans) ? sans : QApplication::font().family());
+    }
     if (family == u"Fixedsys"_s) {
         QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QVERIFY(QFontInfo(font).fixedPitch());
@@ -106,9 +109,9 @@ void TwipsTest::timesNewRomanBecomesASerifFamily()
 {
     const QFont font = MapFont(u"Times New Roman"_s, 36);
     QCOMPARE(font.styleHint(), QFont::Serif);
-    if (!QFontDatabase::hasFamily(u"DejaVu Serif"_s))
-        QSKIP("DejaVu Serif is not installed (Debian package fonts-dejavu-core)");
-    QCOMPARE(QFontInfo(font).family(), u"DejaVu Serif"_s);
+    if (!QFontDatabase::hasFamily(u"Liberation Serif"_s))
+        QSKIP("Liberation Serif is not installed (Debian package fonts-liberation2)");
+    QCOMPARE(QFontInfo(font).family(), u"Liberation Serif"_s);
 }
 
 QTEST_MAIN(TwipsTest)

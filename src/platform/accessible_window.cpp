@@ -1,0 +1,44 @@
+#include "platform/accessible_window.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace orvane::platform
+{
+
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+// Asked for each class of an object in turn, from its own up to QObject. The windows are plain
+// widgets underneath: they are answered at QWidget, after the classes the toolkit knows better
+// (main windows, dialogs, message boxes, menus) have had their own answer.
+QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
+{
+    if (className != "QWidget"_L1 || object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    switch (widget->windowType()) {
+    case Qt::Window:
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    case Qt::Tool:
+    case Qt::Dialog:
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void ExposeWindowsToScreenReaders()
+{
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(WindowInterface);
+        installed = true;
+    }
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,163 @@
+// The windows as a screen reader meets them: each one a window or a dialog named by its caption,
+// and the solve on view read out as the user reads it on the screen.
+
+#include "platform/text_box.h"
+#include "window_test_support.h"
+#include "windows/find_dialog.h"
+#include "windows/history_combo.h"
+#include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/startup.h"
+#include "windows/title_screen.h"
+#include "windows/title_search.h"
+#include "windows/version_info.h"
+#include "windows/window_commands.h"
+
+#include <QAccessible>
+#include <QTest>
+
+using orvane::database::CollectionId;
+using orvane::testing::BlankFilled;
+using orvane::testing::WindowTestScope;
+using namespace orvane::windows;
+
+namespace
+{
+
+QAccessibleInterface* Accessible(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible == nullptr) {
+        qWarning("%s has no accessible interface", qPrintable(widget->objectName()));
+    }
+    return accessible;
+}
+
+} // namespace
+
+class AccessibilityTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyWindowIsAWindowNamedByItsCaption();
+    void viewerCaptionIsReadAsShown_data();
+    void viewerCaptionIsReadAsShown();
+    void solveIsReadWithoutHiddenCharacters_data();
+    void solveIsReadWithoutHiddenCharacters();
+};
+
+void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Solve of Alpha"));
+    QVERIFY(StartUp());
+    // The title screen, before it gives way to the main window.
+    QAccessibleInterface* titleScreen = Accessible(&Form4::Instance());
+    QVERIFY(titleScreen);
+    QCOMPARE(titleScreen->role(), QAccessible::Window);
+    QCOMPARE(titleScreen->text(QAccessible::Name), QStringLiteral("Orvane '97"));
+
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
+    ShowFindDialog();
+    OpenTitleSearch();
+    ShowVersionInfo();
+    // The windows in the task bar are windows; the small tool windows beside them are dialogs.
+    const struct {
+        QWidget* window;
+        QAccessible::Role role;
+        QString name;
+    } expected[] = {
+        {&Form1::Instance(), QAccessible::Window, QStringLiteral("Orvane '97")},
+        {&Form3::Instance(), QAccessible::Window, QStringLiteral("Alpha")},
+        {&Form8::Instance(), QAccessible::Dialog, QStringLiteral("Search for text...")},
+        {&Form2::Instance(), QAccessible::Dialog, QStringLiteral("Search For Solve")},
+        {&Form5::Instance(), QAccessible::Dialog, QStringLiteral("Version Information")},
+    };
+    for (const auto& [window, role, name] : expected) {
+        QAccessibleInterface* accessible = Accessible(window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QVERIFY2(!accessible->state().invisible, qPrintable(window->objectName()));
+    }
+}
+
+void AccessibilityTest::viewerCaptionIsReadAsShown_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << QStringLiteral("Bravo");
+    // The toolkit would read [*] as the place of a modified mark.
+    QTest::newRow("with [*]") << QStringLiteral("Castle [*] II");
+}
+
+// The viewer's name follows its caption from one title to the next.
+void AccessibilityTest::viewerCaptionIsReadAsShown()
+{
+    QFETCH(QString, title);
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Solve of Alpha"));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
+    QAccessibleInterface* viewer = Accessible(&Form3::Instance());
+    QVERIFY(viewer);
+    QCOMPARE(viewer->text(QAccessible::Name), QStringLiteral("Alpha"));
+
+    OpenTitle(title, CollectionId::AtoK);
+    QCOMPARE(viewer->text(QAccessible::Name), title);
+}
+
+void AccessibilityTest::solveIsReadWithoutHiddenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("solve");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("line ends") << QByteArray("First line\r\nSecond line\r\nThird")
+                               << QStringLiteral("First line\nSecond line\nThird")
+                               << QStringLiteral("Second");
+    QTest::newRow("empty lines") << QByteArray("Top\r\n\r\n\r\nBottom line")
+                                 << QStringLiteral("Top\n\n\nBottom line")
+                                 << QStringLiteral("line");
+    QTest::newRow("letters beyond ASCII")
+        << QByteArray("Caf\xE9\r\nna\xEFve \xE9tude")
+        << QStringLiteral("Caf\u00E9\nna\u00EFve \u00E9tude") << QStringLiteral("\u00E9tude");
+}
+
+// A screen reader reads the text box line by line as it is shown: no stand-in for the CR of a
+// line end, and the find dialog's match selected where the reader sees it.
+void AccessibilityTest::solveIsReadWithoutHiddenCharacters()
+{
+    QFETCH(QByteArray, solve);
+    QFETCH(QString, read);
+    QFETCH(QString, selected);
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled(solve.toStdString()));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
+    Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.Text1->Text().size(), solve.size());
+
+    QAccessibleInterface* text = Accessible(viewer.Text1);
+    QVERIFY(text);
+    QCOMPARE(text->text(QAccessible::Value), read);
+    QAccessibleTextInterface* reader = text->textInterface();
+    QVERIFY(reader);
+    QCOMPARE(reader->characterCount(), read.size());
+    QCOMPARE(reader->text(0, reader->characterCount()), read);
+
+    ShowFindDialog();
+    Form8& dialog = Form8::Instance();
+    orvane::testing::TypeText(dialog.Combo1, selected);
+    QTest::keyClick(dialog.Combo1, Qt::Key_Return);
+    QCOMPARE(viewer.Text1->SelText(), selected);
+    QCOMPARE(reader->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    reader->selection(0, &start, &end);
+    QCOMPARE(read.mid(start, end - start), selected);
+    QCOMPARE(reader->text(start, end), selected);
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
