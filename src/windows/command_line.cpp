@@ -61,15 +61,16 @@ CommandLine ParseCommandLine(std::span<const std::string> args)
             versionAsked = true;
             continue;
         }
-        if (arg == "-d" || arg == "--database") {
-            if (i + 1 >= args.size()) {
-                return Failed("the option " + arg + " needs a folder");
+        if (arg == "-d" || arg == "--database" || arg.starts_with("--database=")) {
+            const std::size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                line.databaseDir = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                line.databaseDir = args[++i];
             }
-            line.databaseDir = args[++i];
-            continue;
-        }
-        if (arg.starts_with("--database=")) {
-            line.databaseDir = arg.substr(std::string_view("--database=").size());
+            if (line.databaseDir.empty()) {
+                return Failed("the option " + arg.substr(0, equals) + " needs a folder");
+            }
             continue;
         }
         if (arg == "--") {

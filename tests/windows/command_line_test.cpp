@@ -69,6 +69,12 @@ void CommandLineTest::parse_data()
                                           << "unknown option '-x'; see 'orvane --help'";
     QTest::newRow("-d without a folder") << QStringList{"-d"} << A::Error << QString() << none
                                          << "the option -d needs a folder; see 'orvane --help'";
+    QTest::newRow("--database= with nothing")
+        << QStringList{"--database="} << A::Error << QString() << none
+        << "the option --database needs a folder; see 'orvane --help'";
+    QTest::newRow("-d with an empty folder name")
+        << QStringList{"-d", ""} << A::Error << QString() << none
+        << "the option -d needs a folder; see 'orvane --help'";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << A::Error << QString() << none
         << "the option -platform needs a value; see 'orvane --help'";
