@@ -21,15 +21,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orvane '97 maintainers <maintainers@orvane.org>")
 set(CPACK_PACKAGE_VENDOR "Kestrow")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for a database of game walkthroughs")
+# The extended description under the summary; cpack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "viewer for a database of game walkthroughs
- Orvane '97 shows the walkthroughs, called solves, of a database of two
- collections (titles A to K, titles L to Z). It lists the titles of both
- collections, searches them by a word, and opens a solve in a viewer, where
- its text can be found and printed.
- .
- The package also holds orvane-db, which packs, unpacks, lists and shows the
- solves of the database.")
+    "Orvane '97 shows the walkthroughs, called solves, of a database of two
+collections (titles A to K, titles L to Z). It lists the titles of both
+collections, searches them by a word, and opens a solve in a viewer, where
+its text can be found and printed.
+
+The package also holds orvane-db, which packs, unpacks, lists and shows the
+solves of the database.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 step() { echo "== $*"; }
 
 step "apt-get install $deb"
-apt-get install -y -q "$deb" | grep -E "^(The following NEW|  |Setting up orvane|Unpacking orvane)" || true
+apt-get install -y -q "$deb" | grep -E "^(The following NEW|Setting up orvane|Unpacking orvane)" -A1 || true
 installed
 dpkg-query -W -f='${Package} ${Version} ${Architecture}\nDepends: ${Depends}\n' orvane
 dpkg-query -L orvane | sort >"$work/files"
@@ -64,5 +64,9 @@ for dir in /usr/share/doc/orvane; do
 done
 [ "$left" -eq 0 ]
 echo "removed: none of the package's $(wc -l <"$work/files") paths left as files"
-command -v orvane >/dev/null && { echo "FAIL: orvane still on PATH" >&2; exit 1; }
+hash -r
+if command -v orvane >/dev/null || command -v orvane-db >/dev/null; then
+    echo "FAIL: a program of the package is still on PATH" >&2
+    exit 1
+fi
 echo "package round trip ok"
