@@ -3,7 +3,8 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test sanitize valgrind fuzz bench format clean
+.PHONY: all deps configure build run test sanitize valgrind fuzz bench format clean \
+	dist install package package-check
 
 all: build
 
@@ -81,6 +82,34 @@ bench: override PRESET := release
 bench: build
 	@cmake --build --preset release --target bench_data
 	@python3 bench/report.py run build/release
+
+# Installing and packaging use a release build of their own (build/dist) without the tests,
+# compiled with Debian's hardening flags. `make install` puts it under PREFIX (/usr/local by
+# default, inside DESTDIR when that is set); `make package` writes orvane_VERSION_ARCH.deb here.
+DIST   := build/dist
+PREFIX ?= /usr/local
+
+dist: deps
+	@cmake -S . -B $(DIST) -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(DIST) -j $(JOBS)
+
+install: dist
+	DESTDIR="$(DESTDIR)" cmake --install $(DIST) --prefix $(PREFIX)
+
+# lintian's errors fail the target; its warnings are printed.
+package: dist
+	@scripts/install-deps.sh package
+	@rm -f orvane_*.deb
+	@cd $(DIST) && cpack -G DEB >/dev/null
+	lintian --fail-on error --info orvane_*.deb
+	@ls orvane_*.deb
+
+# Installs the package with apt, tries it, removes it and checks that nothing is left behind.
+# Needs root and changes the system, so it is not part of make test.
+package-check: package
+	scripts/package-check.sh orvane_*.deb
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

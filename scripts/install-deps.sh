@@ -11,10 +11,15 @@ packages=(
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core fonts-liberation2
     valgrind
+    qt6-svg-dev qt6-wayland weston
+    desktop-file-utils appstream man-db
 )
-# `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them.
+# `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them;
+# `make package` needs the Debian packaging tools: `install-deps.sh package`.
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
+elif [ "${1:-}" = package ]; then
+    packages+=(dpkg-dev file fakeroot lintian)
 fi
 
 missing=()

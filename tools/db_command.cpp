@@ -211,8 +211,10 @@ Commands:
       Load a solve from db/ in the current directory as the program does
       (writing its scratch file) and print its text unchanged. Collection 1 is
       searched first, then 2, unless N names one.
-  help
+  help, --help
       Show this text.
+  version, --version
+      Show the version.
 
 DIR is the folder that holds db/, the current directory by default. "--" ends
 the options, for a title that starts with "-".
@@ -244,6 +246,10 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
         const std::string& command = args.front();
         if (command == "help" || command == "--help" || command == "-h") {
             out << DbToolUsage();
+            return kExitOk;
+        }
+        if (command == "--version" || command == "version") {
+            out << "orvane-db (Orvane '97) " ORVANE_VERSION "\n";
             return kExitOk;
         }
         if (command == "pack") {

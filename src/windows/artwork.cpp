@@ -116,18 +116,22 @@ QPixmap OrvaneLogo()
     return logo;
 }
 
-QPixmap OrvaneIconPixmap()
+void DrawOrvaneIcon(QPainter& painter)
 {
-    QPixmap icon(kIconSize);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-
     painter.setPen(QPen(QColor(214, 174, 60), 1.5));
     painter.setBrush(QColor(24, 30, 84));
     painter.drawRoundedRect(QRectF(0.75, 0.75, 30.5, 30.5), 5, 5);
     DrawOpenBook(painter, QRectF(3, 6, 22, 15), 3.5);
     DrawMagnifier(painter, QPointF(20, 18), 5.5);
+}
+
+QPixmap OrvaneIconPixmap()
+{
+    QPixmap icon(kIconSize);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    DrawOrvaneIcon(painter);
     painter.end();
     return icon;
 }

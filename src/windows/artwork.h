@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace orvane::windows
 {
 
@@ -11,5 +13,9 @@ namespace orvane::windows
 QPixmap OrvaneLogo();
 QPixmap OrvaneIconPixmap();
 QIcon OrvaneIcon();
+
+// Draws the icon on a 32 x 32 square at the painter's origin; scale the painter for other sizes.
+// The installed icon files, bitmaps and scalable alike, are drawn by it too.
+void DrawOrvaneIcon(QPainter& painter);
 
 } // namespace orvane::windows

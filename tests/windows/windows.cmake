@@ -5,7 +5,7 @@ target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_te
 target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 set(orvane_window_suites startup_test main_window_test solve_viewer_test find_dialog_test
-    title_search_test version_info_test accessibility_test text_fit_test)
+    title_search_test version_info_test accessibility_test text_fit_test command_line_test)
 # Printing needs the print server that the platform's tests set up.
 if(TARGET orvane_test_print_server)
     list(APPEND orvane_window_suites print_test)
@@ -43,3 +43,23 @@ if(TARGET sample_database)
         ORVANE_SAMPLE_ROOT="${CMAKE_BINARY_DIR}/sample")
     add_dependencies(version_info_test sample_database)
 endif()
+
+# The program on the wayland platform, under a headless weston that the fixture `compositor`
+# starts (compositor.sh, everything inside ${ORVANE_COMPOSITOR_DIR}) and stops after the test.
+set(ORVANE_COMPOSITOR_DIR ${CMAKE_CURRENT_BINARY_DIR}/compositor)
+add_test(NAME compositor_start
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/compositor.sh start ${ORVANE_COMPOSITOR_DIR})
+add_test(NAME compositor_stop
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/compositor.sh stop ${ORVANE_COMPOSITOR_DIR})
+set_tests_properties(compositor_start PROPERTIES FIXTURES_SETUP compositor)
+set_tests_properties(compositor_stop PROPERTIES FIXTURES_CLEANUP compositor)
+add_executable(wayland_smoke_test wayland_smoke_test.cpp)
+target_link_libraries(wayland_smoke_test PRIVATE orvane_window_test_support)
+add_test(NAME windows.wayland_smoke_test COMMAND wayland_smoke_test)
+set_tests_properties(windows.wayland_smoke_test PROPERTIES
+    ENVIRONMENT
+        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_COMPOSITOR_DIR}/runtime;WAYLAND_DISPLAY=orvane-test"
+    FIXTURES_REQUIRED compositor
+    RESOURCE_LOCK compositor
+    LABELS "windows;wayland")
+add_dependencies(windows_tests wayland_smoke_test)

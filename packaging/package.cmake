@@ -1,0 +1,45 @@
+# The Debian package, built by `make package` (cpack's DEB generator): the programs, the manual
+# pages, the desktop entry, icons and metainfo, and the copyright file and changelog Debian asks
+# for. Library dependencies are read from the binaries (dpkg-shlibdeps); the Wayland platform
+# plugin is added, since the toolkit loads it at run time and no binary names it.
+set(ORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orvane)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog
+            > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+    VERBATIM
+)
+add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${ORVANE_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Orvane '97 maintainers <maintainers@orvane.org>")
+set(CPACK_PACKAGE_VENDOR "Kestrow")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for a database of game walkthroughs")
+# The extended description under the summary; cpack indents it and marks the empty line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Orvane '97 shows the walkthroughs, called solves, of a database of two
+collections (titles A to K, titles L to Z). It lists the titles of both
+collections, searches them by a word, and opens a solve in a viewer, where
+its text can be found and printed.
+
+The package also holds orvane-db, which packs, unpacks, lists and shows the
+solves of the database.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANE_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_SOURCE_DIR})
+include(CPack)
