@@ -228,6 +228,8 @@ void StartUpTest::indexFailingMidFileEndsTheProgram()
     QCOMPARE(scope.EndedWith().size(), 1);
     QVERIFY(scope.EndedWith().front() != 0);
     QVERIFY(!orvane::testing::VisibleWindows().contains(QStringLiteral("Form1")));
+}
+
 // The catalogue is painted for the first time with all its titles in order: never empty, and
 // never in the order of the index file.
 void StartUpTest::firstPaintOfTheCatalogueShowsItSorted()
