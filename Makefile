@@ -89,6 +89,8 @@ bench: build
 DIST   := build/dist
 PREFIX ?= /usr/local
 
+# All of Debian's hardening, immediate binding included.
+dist: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 dist: deps
 	@cmake -S . -B $(DIST) -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \

@@ -51,6 +51,9 @@ int main(int argc, char* argv[])
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArgs.size());
 
+    if (!line.style.empty()) {
+        qputenv("QT_STYLE_OVERRIDE", QByteArray::fromStdString(line.style));
+    }
     QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     orvane::platform::DisplayConnectionGuard displayGuard;
     QApplication application(toolkitArgc, toolkitArgv.data());

@@ -87,12 +87,22 @@ CommandLine ParseCommandLine(std::span<const std::string> args)
         const std::size_t equals = name.find('=');
         const std::string_view bare = name.substr(0, equals);
         if (Contains(kToolkitOptionsWithValue, bare)) {
-            line.toolkitArguments.push_back(arg);
+            std::string value;
             if (equals == std::string_view::npos) {
                 if (i + 1 >= args.size()) {
                     return Failed("the option " + arg + " needs a value");
                 }
-                line.toolkitArguments.push_back(args[++i]);
+                value = args[++i];
+            } else {
+                value = std::string(name.substr(equals + 1));
+            }
+            if (bare == "style") {
+                line.style = value;
+            } else if (equals == std::string_view::npos) {
+                line.toolkitArguments.push_back(arg);
+                line.toolkitArguments.push_back(value);
+            } else {
+                line.toolkitArguments.push_back(arg);
             }
             continue;
         }

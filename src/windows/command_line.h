@@ -17,6 +17,10 @@ struct CommandLine {
     Action action = Action::Run;
     std::string databaseDir; // the folder that holds db/; empty: the current directory
     std::string error;       // for Error: one line, without the program's name
+    // -style NAME (or -style=NAME): taken out of the toolkit's options and handed over as
+    // QT_STYLE_OVERRIDE, the one form of the choice that is still visible once the application
+    // object has read its options (the program takes its classic look unless a style is chosen).
+    std::string style;
     std::vector<std::string> toolkitArguments;
 };
 

@@ -39,50 +39,56 @@ void CommandLineTest::parse_data()
     QTest::addColumn<CommandLine::Action>("action");
     QTest::addColumn<QString>("databaseDir");
     QTest::addColumn<QStringList>("toolkitArgs"); // after the program's name
+    QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("error");
 
     using A = CommandLine::Action;
     const QStringList none;
-    QTest::newRow("nothing") << none << A::Run << QString() << none << QString();
-    QTest::newRow("-d DIR") << QStringList{"-d", "games"} << A::Run << "games" << none << QString();
+    QTest::newRow("nothing") << none << A::Run << QString() << none << QString() << QString();
+    QTest::newRow("-d DIR") << QStringList{"-d", "games"} << A::Run << "games" << none << QString()
+                            << QString();
     QTest::newRow("--database DIR")
-        << QStringList{"--database", "-odd"} << A::Run << "-odd" << none << QString();
+        << QStringList{"--database", "-odd"} << A::Run << "-odd" << none << QString() << QString();
     QTest::newRow("--database=DIR")
-        << QStringList{"--database=a b"} << A::Run << "a b" << none << QString();
-    QTest::newRow("toolkit options keep their values")
+        << QStringList{"--database=a b"} << A::Run << "a b" << none << QString() << QString();
+    QTest::newRow("toolkit options keep their values, the style apart")
         << QStringList{"-platform",     "offscreen", "-d",     "x",
                        "-style=fusion", "--reverse", "-title", "--help"}
-        << A::Run << "x"
-        << QStringList{"-platform", "offscreen", "-style=fusion", "--reverse", "-title", "--help"}
-        << QString();
-    QTest::newRow("help") << QStringList{"--help"} << A::Help << QString() << none << QString();
+        << A::Run << "x" << QStringList{"-platform", "offscreen", "--reverse", "-title", "--help"}
+        << "fusion" << QString();
+    QTest::newRow("help") << QStringList{"--help"} << A::Help << QString() << none << QString()
+                          << QString();
     QTest::newRow("-h beside --version")
-        << QStringList{"--version", "-h"} << A::Help << QString() << none << QString();
+        << QStringList{"--version", "-h"} << A::Help << QString() << none << QString() << QString();
     QTest::newRow("version after a toolkit option")
-        << QStringList{"-style", "fusion", "--version"} << A::Version << QString()
-        << QStringList{"-style", "fusion"} << QString();
-    QTest::newRow("-- at the end") << QStringList{"--"} << A::Run << QString() << none << QString();
+        << QStringList{"-style", "fusion", "--version"} << A::Version << QString() << none
+        << "fusion" << QString();
+    QTest::newRow("-- at the end")
+        << QStringList{"--"} << A::Run << QString() << none << QString() << QString();
     QTest::newRow("unknown option")
-        << QStringList{"--help", "--frobnicate"} << A::Error << QString() << none
+        << QStringList{"--help", "--frobnicate"} << A::Error << QString() << none << QString()
         << "unknown option '--frobnicate'; see 'orvane --help'";
-    QTest::newRow("unknown short option") << QStringList{"-x"} << A::Error << QString() << none
-                                          << "unknown option '-x'; see 'orvane --help'";
-    QTest::newRow("-d without a folder") << QStringList{"-d"} << A::Error << QString() << none
-                                         << "the option -d needs a folder; see 'orvane --help'";
+    QTest::newRow("unknown short option")
+        << QStringList{"-x"} << A::Error << QString() << none << QString()
+        << "unknown option '-x'; see 'orvane --help'";
+    QTest::newRow("-d without a folder")
+        << QStringList{"-d"} << A::Error << QString() << none << QString()
+        << "the option -d needs a folder; see 'orvane --help'";
     QTest::newRow("--database= with nothing")
-        << QStringList{"--database="} << A::Error << QString() << none
+        << QStringList{"--database="} << A::Error << QString() << none << QString()
         << "the option --database needs a folder; see 'orvane --help'";
     QTest::newRow("-d with an empty folder name")
-        << QStringList{"-d", ""} << A::Error << QString() << none
+        << QStringList{"-d", ""} << A::Error << QString() << none << QString()
         << "the option -d needs a folder; see 'orvane --help'";
     QTest::newRow("toolkit option without its value")
-        << QStringList{"-platform"} << A::Error << QString() << none
+        << QStringList{"-platform"} << A::Error << QString() << none << QString()
         << "the option -platform needs a value; see 'orvane --help'";
     QTest::newRow("a word that is no option")
-        << QStringList{"games"} << A::Error << QString() << none
+        << QStringList{"games"} << A::Error << QString() << none << QString()
         << "unexpected argument 'games'; see 'orvane --help'";
-    QTest::newRow("a word after --") << QStringList{"--", "-d"} << A::Error << QString() << none
-                                     << "unexpected argument '-d'; see 'orvane --help'";
+    QTest::newRow("a word after --")
+        << QStringList{"--", "-d"} << A::Error << QString() << none << QString()
+        << "unexpected argument '-d'; see 'orvane --help'";
 }
 
 void CommandLineTest::parse()
@@ -91,6 +97,7 @@ void CommandLineTest::parse()
     QFETCH(CommandLine::Action, action);
     QFETCH(QString, databaseDir);
     QFETCH(QStringList, toolkitArgs);
+    QFETCH(QString, style);
     QFETCH(QString, error);
 
     std::vector<std::string> argv{"/usr/bin/orvane"};
@@ -105,6 +112,7 @@ void CommandLineTest::parse()
         return;
     }
     QCOMPARE(QString::fromStdString(line.databaseDir), databaseDir);
+    QCOMPARE(QString::fromStdString(line.style), style);
     QStringList toolkit;
     for (const std::string& arg : line.toolkitArguments) {
         toolkit.append(QString::fromStdString(arg));
