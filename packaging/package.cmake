@@ -18,7 +18,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packag
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Orvane '97 maintainers <maintainers@orvane.org>")
+set(CPACK_PACKAGE_CONTACT "Kestrow <kestrow@kestrow.example>")
 set(CPACK_PACKAGE_VENDOR "Kestrow")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for a database of game walkthroughs")
 # The extended description under the summary; cpack indents it and marks the empty line.

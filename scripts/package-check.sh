@@ -8,7 +8,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 orvane_VERSION_ARCH.deb" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "$0: needs root (it installs and removes the package)" >&2; exit 2; }
 deb=$(realpath "$1")
-id=org.orvane.Orvane97
+id=example.kestrow.Orvane97
 export DEBIAN_FRONTEND=noninteractive
 
 installed() { dpkg-query -W -f='${Status}' orvane 2>/dev/null | grep -q "install ok installed"; }
