@@ -3,11 +3,17 @@
 #include "database/collection_loader.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "platform/twips.h"
 #include "windows/artwork.h"
 #include "windows/controls.h"
+#include "windows/find_dialog.h"
 #include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/title_search.h"
+#include "windows/version_info.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -138,6 +144,16 @@ Form4::Form4()
 }
 
 Form4::~Form4() = default;
+
+void Form4::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Unload();
+    if (!Form1::Exists() && !Form2::Exists() && !Form3::Exists() && !Form5::Exists() &&
+        !Form8::Exists()) {
+        platform::EndProgram(0);
+    }
+}
 
 void Form4::Command2_Click()
 {

@@ -44,6 +44,7 @@ private slots:
     void titleScreenWaitsWithNothingRead();
     void enterFillsBothCatalogues();
     void emptyLtoZIndexGivesEmptyList();
+    void closingTheTitleScreenEndsTheProgram();
 };
 
 void StartUpTest::missingFileEndsBeforeAnyWindow_data()
@@ -148,6 +149,24 @@ void StartUpTest::emptyLtoZIndexGivesEmptyList()
     Form1& main = Form1::Instance();
     QCOMPARE(Entries(main.List1), QStringList{QStringLiteral("Alpha")});
     QCOMPARE(main.List2->ListCount(), 0);
+}
+
+// Closed by the window manager before Enter, the title screen is unloaded; with no other window
+// loaded, the program ends, successfully.
+void StartUpTest::closingTheTitleScreenEndsTheProgram()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", orvane::testing::BlankFilled("a"));
+    QVERIFY(orvane::windows::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(&Form4::Instance()));
+
+    QVERIFY(Form4::Instance().close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(!Form4::Exists());
+    QVERIFY(!Form1::Exists());
+    QCOMPARE(scope.EndedWith(), QList<int>{0});
+    QVERIFY(recorder::Shown().isEmpty());
 }
 
 QTEST_MAIN(StartUpTest)
