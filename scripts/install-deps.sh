@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core
+    xvfb openbox xdotool x11-utils
     valgrind
 )
 # `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them.
