@@ -11,6 +11,7 @@
 #include "windows/window_commands.h"
 #include "windows/window_focus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -176,7 +177,7 @@ void KeepFindDialogOverViewer()
     // again, without taking the activation from the window that has it.
     window->setTransientParent(viewer);
     if (dialog.isVisible()) {
-        const bool active = dialog.isActiveWindow();
+        const bool active = QApplication::activeWindow() == &dialog;
         dialog.setAttribute(Qt::WA_ShowWithoutActivating, !active);
         dialog.hide();
         dialog.show();
