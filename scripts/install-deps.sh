@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core fonts-liberation2
+    xvfb openbox xdotool x11-utils
     valgrind
     qt6-svg-dev qt6-wayland weston
     desktop-file-utils appstream man-db

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QSpacerItem>
@@ -57,12 +58,38 @@ void MakeRoomForCaption(QMessageBox& box, const QString& caption)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Once the box has closed, the window that was active when it opened is active again, with the
+// focus where it was; the window manager would otherwise activate a window of its own choice.
+class ActivationKeeper final
+{
+public:
+    ActivationKeeper() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget())
+    {
+    }
+    ~ActivationKeeper()
+    {
+        if (window_.isNull() || !window_->isVisible())
+            return;
+        window_->activateWindow();
+        if (!focus_.isNull() && focus_->window() == window_ && focus_->isVisible())
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    ActivationKeeper(const ActivationKeeper&) = delete;
+    ActivationKeeper& operator=(const ActivationKeeper&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
 int Show(const QString& text, int buttons, const QString& caption)
 {
+    const ActivationKeeper keeper;
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr)
         parent = QApplication::activeWindow();
     QMessageBox box(parent);
+    box.setWindowRole(u"MsgBox"_s);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(DisplayText(text));

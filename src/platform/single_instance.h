@@ -22,6 +22,8 @@ public:
             // program does.
             window_ = new Window();
             window_->setAttribute(Qt::WA_DeleteOnClose, false);
+            // The window manager knows the window by its name in the program (WM_WINDOW_ROLE).
+            window_->setWindowRole(window_->objectName());
         }
         return *window_;
     }

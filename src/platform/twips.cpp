@@ -1,5 +1,7 @@
 #include "platform/twips.h"
 
+#include "platform/window_placement.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QWidget>
@@ -29,9 +31,11 @@ void PlaceTwips(QWidget* widget, int left, int top, int width, int height)
 }
 
 // On a top-level widget the geometry is that of the client area; the frame is added outside it.
+// Where the screen is too small for the place given, the window is moved onto it when shown.
 void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height)
 {
     window->setGeometry(TwipsRect(left, top, width, height));
+    KeepOnScreen(window);
 }
 
 // The windows are laid out in twips for fonts of given widths; where it is installed, a family of

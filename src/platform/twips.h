@@ -15,7 +15,8 @@ int TwipsToPixels(int twips);
 QRect TwipsRect(int left, int top, int width, int height);
 // Places a control inside its parent.
 void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
-// Places a window: its client area at (left, top) of the screen, of the size given.
+// Places a window: its client area at (left, top) of the screen, of the size given. Shown on a
+// screen where that place would put part of it off the screen, it is moved onto the screen.
 void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height);
 
 // The nearest installed font: "Times New Roman" becomes Liberation Serif (or another serif

@@ -11,10 +11,12 @@
 #include "windows/window_commands.h"
 #include "windows/window_focus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 
 namespace orvane::windows
@@ -158,9 +160,35 @@ void Form8::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+void KeepFindDialogOverViewer()
+{
+    if (!Form8::Exists() || !Form3::Exists() || !Form3::Instance().isVisible()) {
+        return;
+    }
+    Form8& dialog = Form8::Instance();
+    QWindow* const viewer = Form3::Instance().windowHandle();
+    dialog.winId();
+    QWindow* const window = dialog.windowHandle();
+    if (viewer == nullptr || window == nullptr || window->transientParent() == viewer) {
+        return;
+    }
+    // The dialog is transient for the viewer: the window manager stacks it above the viewer and
+    // raises it with it. It reads the tie when the dialog is shown, so a shown dialog is shown
+    // again, without taking the activation from the window that has it.
+    window->setTransientParent(viewer);
+    if (dialog.isVisible()) {
+        const bool active = QApplication::activeWindow() == &dialog;
+        dialog.setAttribute(Qt::WA_ShowWithoutActivating, !active);
+        dialog.hide();
+        dialog.show();
+        dialog.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+}
+
 void ShowFindDialog()
 {
     Form8& dialog = Form8::Instance();
+    KeepFindDialogOverViewer();
     ShowInFront(dialog);
     dialog.Combo1->setFocus();
 }

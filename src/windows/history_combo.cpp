@@ -4,6 +4,7 @@
 #include "platform/twips.h"
 #include "windows/controls.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -70,6 +71,15 @@ void HistoryCombo::keyPressEvent(QKeyEvent* event)
         return;
     }
     QComboBox::keyPressEvent(event);
+}
+
+void HistoryCombo::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    // A click puts the cursor where it falls; the drop-down list hands the text back selected.
+    if (event->reason() != Qt::MouseFocusReason && lineEdit() != nullptr) {
+        lineEdit()->selectAll();
+    }
 }
 
 HistoryCombo* MakeHistoryCombo(QWidget* parent, const char* name, const QString& accessibleName,

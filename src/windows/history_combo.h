@@ -9,6 +9,8 @@ namespace orvane::windows
 // user types as typed: no completion from the history, and Enter adds nothing to the list by
 // itself; the window appends to the history with AddItem, duplicates included. KeyPress fires with
 // each typed character's code (13 for Enter); Enter goes no further, so it presses no button.
+// Taking the focus, other than by a click in it, selects the whole text, so that typing replaces
+// it.
 class HistoryCombo final : public QComboBox
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // A history combo placed in twips, with its control name as object name.

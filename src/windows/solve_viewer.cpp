@@ -187,6 +187,13 @@ void Form3::closeEvent(QCloseEvent* event)
     Unload();
 }
 
+void Form3::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QMetaObject::invokeMethod(
+        this, [] { KeepFindDialogOverViewer(); }, Qt::QueuedConnection);
+}
+
 void OpenTitle(const QString& title, database::CollectionId collection)
 {
     Form3& viewer = Form3::Instance();

@@ -50,6 +50,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A find dialog already shown is tied to each new viewer, once the viewer is on the screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Viewer;

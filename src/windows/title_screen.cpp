@@ -7,8 +7,13 @@
 #include "platform/twips.h"
 #include "windows/artwork.h"
 #include "windows/controls.h"
+#include "windows/find_dialog.h"
 #include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/title_search.h"
+#include "windows/version_info.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -151,6 +156,16 @@ Form4::Form4()
 }
 
 Form4::~Form4() = default;
+
+void Form4::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Unload();
+    if (!Form1::Exists() && !Form2::Exists() && !Form3::Exists() && !Form5::Exists() &&
+        !Form8::Exists()) {
+        platform::EndProgram(0);
+    }
+}
 
 void Form4::Command2_Click()
 {

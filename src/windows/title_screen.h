@@ -40,6 +40,11 @@ public:
     QProgressBar* const ProgressBar4;
     QPushButton* const Command2;
 
+protected:
+    // A close request from the window manager unloads the title screen; with no other window
+    // loaded, that ends the program.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     Form4();
     friend class platform::SingleInstance<Form4>;

@@ -8,6 +8,9 @@ namespace orvane::windows
 
 // Shows the find dialog beside the solve viewer, with the focus in its search text.
 void ShowFindDialog();
+// Ties the find dialog, while it is shown, to the solve viewer on view, so that the window
+// manager keeps it above the viewer; run again for each new viewer.
+void KeepFindDialogOverViewer();
 // Shows the title search window with an empty result list and the focus in its search text.
 void OpenTitleSearch();
 // Shows the version information window with the total number of solves.

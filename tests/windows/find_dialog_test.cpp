@@ -52,7 +52,9 @@ Form8& OpenDialog()
 {
     orvane::windows::ShowFindDialog();
     Form8& dialog = Form8::Instance();
-    if (!QTest::qWaitForWindowActive(&dialog)) {
+    // The dialog belongs to the viewer, so its window counts as active while the viewer is: wait
+    // for the dialog itself.
+    if (!QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; })) {
         qWarning("The find dialog did not become active");
     }
     return dialog;
@@ -93,6 +95,7 @@ private slots:
     void noSolveOnView();
     void cancelHidesAndKeepsTheSearch();
     void reopensAMinimisedDialog();
+    void focusSelectsTheSearchText();
     void keysPressNothing();
     void layout();
 };
@@ -241,7 +244,7 @@ void FindDialogTest::findNextButtonAndCtrlFOpenTheSameSearch()
     QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Form8::Exists());
     Form8& dialog = Form8::Instance();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     QCOMPARE(QApplication::focusWidget(), dialog.Combo1);
 
     TypeAndFind(dialog, QStringLiteral("aa"));
@@ -341,6 +344,36 @@ void FindDialogTest::reopensAMinimisedDialog()
 
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.isMinimized());
+}
+
+// The search text is selected whenever the text field takes the focus, other than by a click in
+// it: typing after Ctrl+F or after Tab replaces the old search.
+void FindDialogTest::focusSelectsTheSearchText()
+{
+    WindowTestScope scope;
+    Form3& viewer = ViewSolve(scope, "the wax");
+    Form8& dialog = OpenDialog();
+    TypeAndFind(dialog, QStringLiteral("the"));
+    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), &viewer);
+
+    QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.Combo1);
+    QCOMPARE(dialog.Combo1->lineEdit()->selectedText(), QStringLiteral("the"));
+    orvane::testing::TypeText(dialog.Combo1, QStringLiteral("wax"));
+    QCOMPARE(dialog.Combo1->Text(), QStringLiteral("wax"));
+    QTest::keyClick(dialog.Combo1, Qt::Key_Return);
+    QCOMPARE(viewer.Text1->SelStart(), 4);
+
+    // Round the Tab order back to the text.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog.Check2);
+    dialog.Combo1->lineEdit()->deselect();
+    QTest::keyClick(dialog.Check2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.Combo1);
+    QCOMPARE(dialog.Combo1->lineEdit()->selectedText(), QStringLiteral("wax"));
 }
 
 void FindDialogTest::keysPressNothing()

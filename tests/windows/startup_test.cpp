@@ -96,6 +96,7 @@ private slots:
     void emptyLtoZIndexGivesEmptyList();
     void indexFailingMidFileEndsTheProgram();
     void firstPaintOfTheCatalogueShowsItSorted();
+    void closingTheTitleScreenEndsTheProgram();
 };
 
 void StartUpTest::missingFileEndsBeforeAnyWindow_data()
@@ -256,6 +257,24 @@ void StartUpTest::firstPaintOfTheCatalogueShowsItSorted()
     QCOMPARE(firstPaint.rowsWhenShown, sorted);
     QCOMPARE(firstPaint.rowsWhenPainted, sorted);
     QCOMPARE(Entries(main.List1), sorted);
+}
+
+// Closed by the window manager before Enter, the title screen is unloaded; with no other window
+// loaded, the program ends, successfully.
+void StartUpTest::closingTheTitleScreenEndsTheProgram()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", orvane::testing::BlankFilled("a"));
+    QVERIFY(orvane::windows::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(&Form4::Instance()));
+
+    QVERIFY(Form4::Instance().close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(!Form4::Exists());
+    QVERIFY(!Form1::Exists());
+    QCOMPARE(scope.EndedWith(), QList<int>{0});
+    QVERIFY(recorder::Shown().isEmpty());
 }
 
 QTEST_MAIN(StartUpTest)

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# A desktop of its own for the desktop tests: an X server in memory (Xvfb) on a free display with
+# a window manager (openbox), both recorded in DIR and stopped by their process ids.
+#
+#   desktop.sh start DIR [WIDTHxHEIGHT]   start the server (default 1280x1024) and the manager
+#   desktop.sh stop DIR                   stop what `start` started
+#
+# `start` writes the display name to DIR/display. When the machine cannot run it (not root and
+# the tools are missing) it writes the reason to DIR/unavailable and succeeds, and the tests skip.
+set -euo pipefail
+
+[ $# -ge 2 ] || { echo "usage: $0 start|stop DIR [WIDTHxHEIGHT]" >&2; exit 2; }
+command=$1
+mkdir -p "$2"
+dir=$(cd "$2" && pwd)
+size=${3:-1280x1024}
+
+alive() {
+    [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+}
+
+# Stops the process recorded in DIR/NAME.pid, if it is still the program it was.
+stop_one() {
+    local name=$1 pid_file=$dir/$1.pid pid
+    [ -f "$pid_file" ] || return 0
+    pid=$(cat "$pid_file")
+    rm -f "$pid_file"
+    [ -n "$pid" ] && alive "$pid" && grep -q "$name" "/proc/$pid/comm" 2>/dev/null || return 0
+    kill -TERM "$pid"
+    for _ in $(seq 100); do
+        alive "$pid" || return 0
+        sleep 0.05
+    done
+    echo "$name ($pid) did not stop; killing it" >&2
+    kill -KILL "$pid"
+}
+
+stop_desktop() {
+    stop_one openbox
+    stop_one Xvfb
+    rm -f "$dir/display"
+}
+
+fail() {
+    echo "$1" >&2
+    cat "$dir"/*.log >&2 2>/dev/null || true
+    stop_desktop
+    exit 1
+}
+
+start_desktop() {
+    rm -f "$dir/unavailable"
+    stop_desktop # what an interrupted run left
+    local missing=()
+    for tool in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
+        command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "the desktop tests need the Debian packages: ${missing[*]}" | tee "$dir/unavailable"
+            exit 0
+        fi
+        echo "missing Debian packages: ${missing[*]} (scripts/install-deps.sh installs them)" >&2
+        exit 1
+    fi
+
+    # The server picks a free display and writes its number once it accepts clients.
+    : >"$dir/display.number"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display.number" \
+        </dev/null >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/Xvfb.pid"
+    for _ in $(seq 300); do
+        [ -s "$dir/display.number" ] && break
+        alive "$(cat "$dir/Xvfb.pid")" || fail "Xvfb ended at start"
+        sleep 0.1
+    done
+    [ -s "$dir/display.number" ] || fail "Xvfb did not start within 30 seconds"
+    local display=:$(tr -d '[:space:]' <"$dir/display.number")
+    rm -f "$dir/display.number"
+
+    # The manager's own defaults, not those of whoever runs the tests.
+    mkdir -p "$dir/config"
+    DISPLAY=$display XDG_CONFIG_HOME=$dir/config openbox --sm-disable \
+        </dev/null >"$dir/openbox.log" 2>&1 &
+    echo $! >"$dir/openbox.pid"
+    for _ in $(seq 300); do
+        DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            break
+        alive "$(cat "$dir/openbox.pid")" || fail "openbox ended at start"
+        sleep 0.1
+    done
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "openbox did not manage the screen within 30 seconds"
+    echo "$display" >"$dir/display"
+    echo "desktop running: DISPLAY=$display, $size, openbox"
+}
+
+case $command in
+start) start_desktop ;;
+stop) stop_desktop; echo "desktop stopped" ;;
+*) echo "usage: $0 start|stop DIR [WIDTHxHEIGHT]" >&2; exit 2 ;;
+esac

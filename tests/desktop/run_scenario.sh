@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Plays one scenario of a scenario table against the program on the desktop that desktop.sh
+# started, with real key and mouse events, and checks after each step what the window manager
+# decides: the active window, the stacking order of the program's windows, that every window's
+# frame lies on the screen, and whether the program still runs.
+#
+#   run_scenario.sh TABLE NAME PROGRAM DATABASE_DIR DESKTOP_DIR
+#
+# TABLE holds lines `name | input | active | stacking, bottom to top | process`; the lines of one
+# name are its steps, in order. Windows are named by their role (the window's name in the
+# program: Form1, Form3, ..., MsgBox for a message box); `-` stands for none. Inputs:
+#   start [screen=WxH] [VAR=VALUE]...   start the program on a copy of the database in DATABASE_DIR
+#   key KEY...                          xdotool key names, pressed in turn
+#   type TEXT                           typed character by character
+#   click ROLE X% Y% [COUNT]            a click (COUNT 2: double-click) in ROLE's client area
+# Process: `running`, or `ended STATUS`. Each step's expectations are polled for up to
+# ORVANE_DESKTOP_TIMEOUT seconds (default 20). Exit status 77 tells ctest the desktop is missing.
+set -uo pipefail
+
+[ $# -eq 5 ] || { echo "usage: $0 TABLE NAME PROGRAM DATABASE_DIR DESKTOP_DIR" >&2; exit 2; }
+table=$1 name=$2 program=$3 database=$4 desktop=$5
+timeout=${ORVANE_DESKTOP_TIMEOUT:-20}
+
+if [ -f "$desktop/unavailable" ]; then
+    echo "skipped: $(cat "$desktop/unavailable")"
+    exit 77
+fi
+[ -f "$desktop/display" ] || { echo "no desktop running in $desktop" >&2; exit 1; }
+export DISPLAY
+DISPLAY=$(cat "$desktop/display")
+
+app=""
+work=""
+cleanup() {
+    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+        kill -KILL "$app" 2>/dev/null
+        wait "$app" 2>/dev/null
+    fi
+    [ -n "$work" ] && rm -rf "$work"
+}
+trap cleanup EXIT
+
+trim() {
+    local text=$*
+    text=${text#"${text%%[![:space:]]*}"}
+    echo "${text%"${text##*[![:space:]]}"}"
+}
+
+# The program's managed windows, bottom to top, as "id role" lines.
+program_windows() {
+    local ids id props pid role
+    ids=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*window id # //p' | tr ',' ' ')
+    for id in $ids; do
+        props=$(xprop -id "$id" _NET_WM_PID WM_WINDOW_ROLE 2>/dev/null) || continue
+        pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
+        [ "$pid" = "$app" ] || continue
+        role=$(sed -n 's/^WM_WINDOW_ROLE(STRING) = "\(.*\)"/\1/p' <<<"$props")
+        echo "$id ${role:-?}"
+    done
+}
+
+window_of() {
+    program_windows | awk -v role="$1" '$2 == role { print $1 }' | tail -n 1
+}
+
+# Whether the program has ended; sets `ended` to its status when it has.
+ended=""
+check_ended() {
+    [ -n "$ended" ] && return 0
+    [ -n "$app" ] || return 1
+    if [ -e "/proc/$app" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$app/status" 2>/dev/null; then
+        return 1
+    fi
+    wait "$app"
+    ended=$?
+    return 0
+}
+
+# The observed state: active window, stacking, process, and the frames that lie off the screen.
+observe() {
+    local windows active_id
+    windows=$(program_windows)
+    active_id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')
+    active=$(awk -v id="$active_id" '$1 == id { print $2 }' <<<"$windows")
+    active=${active:--}
+    stacking=$(awk '{ print $2 }' <<<"$windows" | xargs)
+    stacking=${stacking:--}
+    if check_ended; then process="ended $ended"; else process=running; fi
+    offscreen=""
+    local area id role
+    area=$(xprop -root _NET_WORKAREA | sed -n 's/.* = //p' | cut -d, -f1-4 | tr -d ' ')
+    while read -r id role; do
+        [ -n "$id" ] || continue
+        local info extents x y w h l r t b
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+        y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+        w=$(sed -n 's/.*Width: *//p' <<<"$info")
+        h=$(sed -n 's/.*Height: *//p' <<<"$info")
+        extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+        IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
+        if ! fits "$((x - l))" "$((w + l + r))" "$(cut -d, -f1,3 <<<"$area")" ||
+            ! fits "$((y - t))" "$((h + t + b))" "$(cut -d, -f2,4 <<<"$area")"; then
+            offscreen+="$role frame $((w + l + r))x$((h + t + b))+$((x - l))+$((y - t)) "
+        fi
+    done <<<"$windows"
+}
+
+# A frame along one axis lies in the area: wholly when it is not larger, else from its start. A
+# scaled window is placed in whole units of its scale, so its frame may be a pixel or two out.
+fits() {
+    local start=$1 size=$2 area_start=${3%,*} area_size=${3#*,} slack=2
+    if [ "$size" -le "$area_size" ]; then
+        [ "$start" -ge $((area_start - slack)) ] &&
+            [ $((start + size)) -le $((area_start + area_size + slack)) ]
+    else
+        [ "$start" -ge $((area_start - slack)) ] && [ "$start" -le $((area_start + slack)) ]
+    fi
+}
+
+expect() {
+    local want_active=$1 want_stacking=$2 want_process=$3 deadline=$((SECONDS + timeout))
+    while :; do
+        observe
+        if [ "$active" = "$want_active" ] && [ "$stacking" = "$want_stacking" ] &&
+            [ "$process" = "$want_process" ] && [ -z "$offscreen" ]; then
+            return 0
+        fi
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.1
+    done
+    echo "FAILED after: $input" >&2
+    echo "  expected: active $want_active | stacking $want_stacking | $want_process" >&2
+    echo "  observed: active $active | stacking $stacking | $process" >&2
+    [ -z "$offscreen" ] || echo "  off the screen: $offscreen" >&2
+    return 1
+}
+
+start_program() {
+    local setting environment=()
+    for setting in "$@"; do
+        case $setting in
+        screen=*) ;; # the desktop's, chosen by the test's set-up
+        *=*) environment+=("$setting") ;;
+        esac
+    done
+    work=$(mktemp -d "$desktop/run.XXXXXX")
+    mkdir "$work/db"
+    # The program takes no links for its files; hard links cost nothing where they can be made.
+    cp -l "$database"/* "$work/db/" 2>/dev/null || cp "$database"/* "$work/db/"
+    (cd "$work" && exec env QT_QPA_PLATFORM=xcb "${environment[@]}" "$program" \
+        >"$work/program.log" 2>&1) &
+    app=$!
+}
+
+click() {
+    local id info w h
+    id=$(window_of "$1")
+    [ -n "$id" ] || { echo "no window $1 to click in" >&2; return 1; }
+    info=$(xwininfo -id "$id")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    xdotool mousemove --window "$id" $((w * ${2%\%} / 100)) $((h * ${3%\%} / 100)) \
+        click --repeat "${4:-1}" --delay 120 1
+}
+
+steps=0
+while IFS='|' read -r -u 3 step input want_active want_stacking want_process; do
+    [ "$(trim "$step")" = "$name" ] || continue
+    input=$(trim "$input")
+    read -r verb arguments <<<"$input"
+    case $verb in
+    start) read -ra words <<<"$arguments"; start_program "${words[@]+"${words[@]}"}" ;;
+    key) read -ra words <<<"$arguments"; xdotool key --delay 80 "${words[@]}" ;;
+    type) xdotool type --delay 80 "$arguments" ;;
+    click) read -ra words <<<"$arguments"; click "${words[@]}" || exit 1 ;;
+    *) echo "unknown input: $input" >&2; exit 2 ;;
+    esac
+    echo "$input"
+    if ! expect "$(trim "$want_active")" "$(trim "$want_stacking")" "$(trim "$want_process")"; then
+        [ -n "$work" ] && cat "$work/program.log" >&2
+        exit 1
+    fi
+    steps=$((steps + 1))
+done 3< <(grep -v '^[[:space:]]*\(#\|$\)' "$table")
+
+[ $steps -gt 0 ] || { echo "no steps for scenario $name in $table" >&2; exit 2; }
+echo "scenario $name: $steps steps as expected"
