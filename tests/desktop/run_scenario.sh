@@ -144,6 +144,12 @@ start_program() {
         *=*) environment+=("$setting") ;;
         esac
     done
+    # The X platform's keyboard library (libxkbcommon) copies names with strndup from buffers
+    # that hold no terminating NUL, which the sanitizers' strict string checks report as an
+    # overflow inside that library; the other checks stay on.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        environment+=("ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0")
+    fi
     work=$(mktemp -d "$desktop/run.XXXXXX")
     mkdir "$work/db"
     # The program takes no links for its files; hard links cost nothing where they can be made.
