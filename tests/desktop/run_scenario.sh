@@ -144,10 +144,18 @@ start_program() {
         *=*) environment+=("$setting") ;;
         esac
     done
+    # The X platform's keyboard library (libxkbcommon) copies names with strndup from buffers
+    # that hold no terminating NUL, which the sanitizers' strict string checks report as an
+    # overflow inside that library; the other checks stay on.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        environment+=("ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0")
+    fi
     work=$(mktemp -d "$desktop/run.XXXXXX")
     mkdir "$work/db"
-    # The program takes no links for its files; hard links cost nothing where they can be made.
-    cp -l "$database"/* "$work/db/" 2>/dev/null || cp "$database"/* "$work/db/"
+    # The index and data files only: the scratch file is each run's own. The program takes no
+    # symbolic links for its files; hard links cost nothing where they can be made.
+    local files=("$database"/*.map "$database"/*.db)
+    cp -l "${files[@]}" "$work/db/" 2>/dev/null || cp "${files[@]}" "$work/db/"
     (cd "$work" && exec env QT_QPA_PLATFORM=xcb "${environment[@]}" "$program" \
         >"$work/program.log" 2>&1) &
     app=$!
