@@ -122,6 +122,9 @@ bool IndexLineReader::Fill()
 
 bool IndexLineReader::AtEnd()
 {
+    if (failed_) {
+        return true; // what the buffer still holds is the front of a line the disk cut short
+    }
     for (;;) {
         if (begin_ < end_) {
             if (skipRest_) {

@@ -139,6 +139,9 @@ struct PrintJob {
     std::string document;
     std::string title;
     QDeadlineTimer deadline;
+    // The folder of the document: it goes with the job, so a thread still sending the document
+    // after the caller has given up finds it there.
+    QTemporaryDir folder;
     // Set by the caller when it stops waiting; read by the thread.
     std::atomic<bool> givenUp = false;
     // Set by the thread when it is done.
@@ -207,10 +210,9 @@ int PrintText(const QString& text, const QString& jobTitle)
     auto job = std::make_shared<PrintJob>();
     job->deadline = QDeadlineTimer(g_printDeadline);
 
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    if (!job->folder.isValid())
         return static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
-    const QString path = folder.filePath(u"solve.pdf"_s);
+    const QString path = job->folder.filePath(u"solve.pdf"_s);
     if (!WriteDocument(path, text, jobTitle))
         return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
 

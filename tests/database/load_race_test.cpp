@@ -76,6 +76,7 @@ std::vector<SwapCase> SwapCases()
 struct StressFigures {
     int loads = 0;
     int wrong = 0;
+    long swaps = 0; // exchanges the file system made: without them nothing was raced
 };
 
 // The loads of one case, in a child process of their own, so that a load that waits for ever is
@@ -85,9 +86,12 @@ struct StressFigures {
 {
     std::atomic<bool> stop{false};
     const int folder = ::open((db.Root() / "db").c_str(), O_RDONLY | O_DIRECTORY);
+    std::atomic<long> swaps{0};
     std::thread swapper([&] {
         while (!stop) {
-            ::renameat2(folder, c.entry.c_str(), folder, "swapped", RENAME_EXCHANGE);
+            if (::renameat2(folder, c.entry.c_str(), folder, "swapped", RENAME_EXCHANGE) == 0) {
+                ++swaps;
+            }
         }
     });
     StressFigures figures;
@@ -108,6 +112,7 @@ struct StressFigures {
     }
     stop = true;
     swapper.join();
+    figures.swaps = swaps;
     for (const auto& entry : std::filesystem::directory_iterator(db.Root() / "db")) {
         std::error_code error;
         if (entry.is_regular_file(error) && db.Read(entry.path().filename().string()) == kSecret) {
@@ -156,11 +161,12 @@ TEST_P(SwapStressTest, EveryLoadShowsItsOwnSolveAndNothingOutsideIsTouched)
     ASSERT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "a load did not finish (ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
         << ")";
-    std::printf("[ stress  ] %s: %d loads, %d wrong\n", c.name.c_str(), figures.loads,
-                figures.wrong);
+    std::printf("[ stress  ] %s: %d loads, %ld swaps, %d wrong\n", c.name.c_str(), figures.loads,
+                figures.swaps, figures.wrong);
     RecordProperty("loads", figures.loads);
     RecordProperty("wrong", figures.wrong);
     EXPECT_GT(figures.loads, 0);
+    EXPECT_GT(figures.swaps, 0) << "the file system exchanged nothing";
     EXPECT_EQ(figures.wrong, 0) << "of " << figures.loads << " loads";
     EXPECT_EQ(db.Read("../precious.txt"), kPrecious);
 }

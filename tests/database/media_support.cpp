@@ -20,6 +20,16 @@ const bool kOwnMountNamespace = [] {
            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }();
 
+// Mounts are made only where they stay private to this program: in the system's own mount table
+// a test stopped early would leave them behind.
+bool MountsArePrivate(std::string& why)
+{
+    if (!kOwnMountNamespace) {
+        why = "no mount namespace of its own: read-only media and a full disk need one";
+    }
+    return kOwnMountNamespace;
+}
+
 long StatusKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
@@ -68,6 +78,9 @@ Mounts::~Mounts()
 
 bool Mounts::MakeReadOnly(const std::filesystem::path& path, std::string& why)
 {
+    if (!MountsArePrivate(why)) {
+        return false;
+    }
     if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         why = std::string("cannot bind-mount (") + std::strerror(errno) +
               "): read-only media need the right to mount";
@@ -78,12 +91,14 @@ bool Mounts::MakeReadOnly(const std::filesystem::path& path, std::string& why)
         why = std::string("cannot make the bind mount read-only (") + std::strerror(errno) + ")";
         return false;
     }
-    (void)kOwnMountNamespace;
     return true;
 }
 
 bool Mounts::MountTmpfs(const std::filesystem::path& path, std::size_t bytes, std::string& why)
 {
+    if (!MountsArePrivate(why)) {
+        return false;
+    }
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why = std::string("cannot mount a tmpfs (") + std::strerror(errno) +
