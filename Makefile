@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test sanitize valgrind fuzz bench format clean \
+.PHONY: all deps configure build run lint test sanitize valgrind fuzz bench format clean \
 	dist install package package-check
 
 all: build
@@ -20,8 +20,14 @@ build: configure
 run: build
 	cd $(BUILD)/sample && ../src/app/orvane
 
-# The whole suite, then the whole suite again under the sanitizers; either failing fails the target.
-test: build
+# Checks that need no build, so make test runs them first: every tracked C++ source is formatted
+# as .clang-format says (make format fixes a difference).
+lint: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The checks, the whole suite, then the whole suite again under the sanitizers; any of them failing
+# fails the target.
+test: lint build
 	ctest --preset $(PRESET) -j $(JOBS)
 ifneq ($(PRESET),asan)
 	@$(MAKE) --no-print-directory sanitize

@@ -123,9 +123,9 @@ void TextBox::SetSelection(int start, int length)
 
 QMimeData* TextBox::createMimeDataFromSelection() const
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setText(SelText());
-    return data.release(); // the caller takes it
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(SelText());
+    return mime.release(); // the caller takes it
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)

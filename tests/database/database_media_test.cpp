@@ -182,7 +182,7 @@ TEST_P(MediaTest, ShowsTheSolveAskedForAndChangesNoOtherFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MediaTest, ::testing::ValuesIn(MediaCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // A failure that is real (a data file cut short) still gives the note, also where no scratch file
 // can be written: the text then comes from what was read.

@@ -7,7 +7,7 @@ gtest_discover_tests(hostile_database_tests DISCOVERY_MODE PRE_TEST PROPERTIES T
 
 # memcheck over both database suites. Not in a sanitizer build: valgrind cannot run binaries
 # built with AddressSanitizer.
-if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(NOT ORVANE_SANITIZE)
     find_program(ORVANE_VALGRIND valgrind)
     if(ORVANE_VALGRIND)
         foreach(suite IN ITEMS database_tests hostile_database_tests)

@@ -367,8 +367,8 @@ std::vector<HostileCase> HostileCases()
     // complete from 31 characters on, and a shorter line loads nothing.
     for (std::size_t length = 0; length <= line.size(); ++length) {
         const std::string cut = line.substr(0, length);
-        const std::string shown = length < 10 ? NoteAlone() : length < 31 ? kPrevious : kText;
-        cases.push_back(Index("LineOfLength" + std::to_string(length), cut + "\r\n", shown,
+        const std::string expected = length < 10 ? NoteAlone() : length < 31 ? kPrevious : kText;
+        cases.push_back(Index("LineOfLength" + std::to_string(length), cut + "\r\n", expected,
                               std::string(TitleField(cut))));
     }
 
@@ -607,7 +607,7 @@ TEST_P(HostileDatabaseTest, GivesItsOutcomeAndChangesNothingButTheScratchFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HostileDatabaseTest, ::testing::ValuesIn(HostileCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace
 } // namespace orvane::database

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    98, 0, ""},
         RecordCase{"ShorterThanName", "ibm", "ibm", 0, 0, ""},
         RecordCase{"Empty", "", "", 0, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IndexRecordTest, ReadsTheLinesTheFixtureWrites)
 {

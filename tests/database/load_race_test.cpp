@@ -172,7 +172,7 @@ TEST_P(SwapStressTest, EveryLoadShowsItsOwnSolveAndNothingOutsideIsTouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SwapStressTest, ::testing::ValuesIn(SwapCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // Runs orvane-db show in `workDir` and gives its exit status and standard output.
 std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title)

@@ -146,7 +146,7 @@ TEST_P(OpenFilesTest, LeavesNoFileOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, OpenFilesTest, ::testing::ValuesIn(Operations()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace
 } // namespace orvane::database

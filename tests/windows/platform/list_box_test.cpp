@@ -77,10 +77,10 @@ std::vector<ListEntry> EntriesOf(const QStringList& texts, std::vector<std::stri
         const auto arrival = static_cast<std::uint32_t>(entries.size());
         if (const std::string encoded = ToAnsi(text); FromAnsi(encoded) == text) {
             bytes.push_back(encoded);
-            entries.push_back({bytes.back().data(), length, arrival, 0});
+            entries.push_back({bytes.back().data(), length, arrival & 0x7FFFFFFF, 0});
         } else {
             units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-            entries.push_back({units.back().data(), length, arrival, 1});
+            entries.push_back({units.back().data(), length, arrival & 0x7FFFFFFF, 1});
         }
     }
     return entries;
