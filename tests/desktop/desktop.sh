@@ -15,29 +15,12 @@ mkdir -p "$2"
 dir=$(cd "$2" && pwd)
 size=${3:-1280x1024}
 
-alive() {
-    [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
-}
-
-# Stops the process recorded in DIR/NAME.pid, if it is still the program it was.
-stop_one() {
-    local name=$1 pid_file=$dir/$1.pid pid
-    [ -f "$pid_file" ] || return 0
-    pid=$(cat "$pid_file")
-    rm -f "$pid_file"
-    [ -n "$pid" ] && alive "$pid" && grep -q "$name" "/proc/$pid/comm" 2>/dev/null || return 0
-    kill -TERM "$pid"
-    for _ in $(seq 100); do
-        alive "$pid" || return 0
-        sleep 0.05
-    done
-    echo "$name ($pid) did not stop; killing it" >&2
-    kill -KILL "$pid"
-}
+# shellcheck source=../fixture_process.sh
+. "$(dirname "$0")/../fixture_process.sh"
 
 stop_desktop() {
-    stop_one openbox
-    stop_one Xvfb
+    stop_recorded "$dir/openbox.pid" openbox || true
+    stop_recorded "$dir/Xvfb.pid" Xvfb || true
     rm -f "$dir/display"
 }
 

@@ -16,24 +16,11 @@ runtime=$dir/runtime
 socket=orvane-test
 pid_file=$dir/weston.pid
 
-# A process that runs and has not ended (an ended child lingers until reaped).
-alive() {
-    [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
-}
+# shellcheck source=../fixture_process.sh
+. "$(dirname "$0")/../fixture_process.sh"
 
 stop_compositor() {
-    [ -f "$pid_file" ] || return 0
-    local pid
-    pid=$(cat "$pid_file")
-    rm -f "$pid_file"
-    if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = weston ]; then
-        kill -TERM "$pid"
-        for _ in $(seq 100); do
-            alive "$pid" || return 0
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop_recorded "$pid_file" weston || true
 }
 
 case $command in

@@ -26,35 +26,13 @@ socket=$dir/cups.sock
 pid_file=$dir/cupsd.pid
 model=lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
-# The scheduler recorded in the pid file, if it still runs.
-running_pid() {
-    [ -f "$pid_file" ] || return 1
-    local pid
-    pid=$(cat "$pid_file")
-    [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ] || return 1
-    echo "$pid"
-}
-
-# A process that runs and has not ended (an ended child of ours lingers until reaped).
-alive() {
-    [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
-}
+# shellcheck source=../fixture_process.sh
+. "$(dirname "$0")/../fixture_process.sh"
 
 stop_server() {
-    local pid
-    if pid=$(running_pid); then
-        kill -TERM "$pid"
-        for _ in $(seq 100); do
-            alive "$pid" || break
-            sleep 0.1
-        done
-        if alive "$pid"; then
-            echo "cupsd ($pid) did not stop; killing it" >&2
-            kill -KILL "$pid"
-        fi
+    if stop_recorded "$pid_file" cupsd; then
         echo "print server stopped"
     fi
-    rm -f "$pid_file"
 }
 
 unavailable() {
