@@ -140,11 +140,6 @@ Form3::Form3()
 
 Form3::~Form3() = default;
 
-database::ViewerSink& Form3::Sink()
-{
-    return *viewer_;
-}
-
 bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 {
     return database::LoadSolve(platform::ToAnsi(title), collection, *viewer_);

@@ -34,8 +34,6 @@ public:
 
     ~Form3() override;
 
-    // What the solve loader drives: ProgressBar1 and the text of Text1.
-    database::ViewerSink& Sink();
     // Loads the solve of `title` from the collection into this viewer (the caller has set the
     // caption and shown the viewer). True when the collection's index holds the title.
     bool LoadTitle(const QString& title, database::CollectionId collection);
