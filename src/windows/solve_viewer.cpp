@@ -189,13 +189,17 @@ void Form3::showEvent(QShowEvent* event)
         this, [] { KeepFindDialogOverViewer(); }, Qt::QueuedConnection);
 }
 
-void OpenTitle(const QString& title, database::CollectionId collection)
+Form3& ShowViewerFor(const QString& title)
 {
     Form3& viewer = Form3::Instance();
     platform::SetCaption(viewer, title);
-    // In front also when it is already open behind the main window.
     ShowInFront(viewer);
-    viewer.LoadTitle(title, collection);
+    return viewer;
+}
+
+void OpenTitle(const QString& title, database::CollectionId collection)
+{
+    ShowViewerFor(title).LoadTitle(title, collection);
 }
 
 } // namespace orvane::windows

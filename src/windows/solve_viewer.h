@@ -64,6 +64,10 @@ private:
     std::unique_ptr<Viewer> viewer_;
 };
 
+// The viewer with `title` as its caption, shown in front of the other windows (also when it is
+// already open behind one of them), for the title's solve to be loaded into.
+Form3& ShowViewerFor(const QString& title);
+
 // Opens a title from a catalogue: the viewer's caption becomes the title, the viewer is shown and
 // the title's solve is loaded into it from the collection.
 void OpenTitle(const QString& title, database::CollectionId collection);

@@ -1,6 +1,5 @@
 #include "windows/title_search.h"
 
-#include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -137,9 +136,7 @@ void Form2::Combo1_KeyPress(int code)
 void Form2::List1_DblClick()
 {
     const QString title = List1->Text();
-    Form3& viewer = Form3::Instance();
-    platform::SetCaption(viewer, title);
-    ShowInFront(viewer);
+    Form3& viewer = ShowViewerFor(title);
     viewer.setEnabled(true);
     SetWindowFocus(viewer);
     // A title in both collections opens from A to K, which is tried first.
