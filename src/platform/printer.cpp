@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include "platform/application_title.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -87,7 +89,7 @@ bool WriteDocument(const QString& path, const QString& text, const QString& jobT
 {
     QPdfWriter writer(path);
     writer.setTitle(jobTitle);
-    writer.setCreator(u"Orvane '97"_s);
+    writer.setCreator(ApplicationTitle());
     const QPageSize pageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
                                  ? QPageSize::Letter
                                  : QPageSize::A4);

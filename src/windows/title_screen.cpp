@@ -118,7 +118,7 @@ Form4::Form4()
                             TitleFont(27.75, true, true))),
       Label2(MakeTitleLabel(this, "Label2", QStringLiteral("Presents"), 840, 615,
                             TitleFont(26.25, false, false))),
-      Label3(MakeTitleLabel(this, "Label3", QStringLiteral("Orvane '97"), 1560, 855,
+      Label3(MakeTitleLabel(this, "Label3", platform::ApplicationTitle(), 1560, 855,
                             TitleFont(36, true, true))),
       Label8(MakeLabel(this, "Label8", QStringLiteral("- Spring Edition"), 4920, 2280, 1455, 255)),
       Frame1(MakeFrame(this, "Frame1", QString(), QStringLiteral("Start"), 120, 2520, 6495, 2535)),
