@@ -89,21 +89,6 @@ QMenu* MakeMenu(QMainWindow* window, const char* name, const QString& caption)
 
 } // namespace
 
-Form1& Form1::Instance()
-{
-    return platform::SingleInstance<Form1>::Get();
-}
-
-bool Form1::Exists()
-{
-    return platform::SingleInstance<Form1>::Exists();
-}
-
-void Form1::Unload()
-{
-    platform::SingleInstance<Form1>::Unload();
-}
-
 // Controls are made in the order of their members: a container before what it holds, and the
 // lists after the tab strip, so that they lie over its pane.
 Form1::Form1()

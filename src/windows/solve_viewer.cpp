@@ -81,21 +81,6 @@ private:
     ProgressPainter progress_;
 };
 
-Form3& Form3::Instance()
-{
-    return platform::SingleInstance<Form3>::Get();
-}
-
-bool Form3::Exists()
-{
-    return platform::SingleInstance<Form3>::Exists();
-}
-
-void Form3::Unload()
-{
-    platform::SingleInstance<Form3>::Unload();
-}
-
 Form3::Form3()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),

@@ -21,17 +21,11 @@ namespace orvane::windows
 
 // The solve viewer: one solve as read-only text, with commands to print it, find text in it and
 // close it.
-class Form3 final : public QWidget
+class Form3 final : public QWidget, public platform::SingleInstance<Form3>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form3)
 public:
-    // The one viewer, created on first reference with an empty text and its progress bar shown.
-    static Form3& Instance();
-    static bool Exists();
-    // Hides and destroys the viewer; the next reference gets a fresh one.
-    static void Unload();
-
     ~Form3() override;
 
     // Loads the solve of `title` from the collection into this viewer (the caller has set the
@@ -54,6 +48,8 @@ protected:
 private:
     class Viewer;
 
+    // Created on the first Instance() with an empty text and its progress bar shown; Unload
+    // (Cancel, the close box) destroys it, and the next Instance() gets a fresh one.
     Form3();
     friend class platform::SingleInstance<Form3>;
 

@@ -6,12 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "windows/artwork.h"
-#include "windows/find_dialog.h"
-#include "windows/main_window.h"
-#include "windows/solve_viewer.h"
 #include "windows/title_screen.h"
-#include "windows/title_search.h"
-#include "windows/version_info.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -67,18 +62,6 @@ int RunProgram(QApplication& application)
         return kMissingFilesStatus;
     }
     return application.exec();
-}
-
-void UnloadAllWindows()
-{
-    Form8::Unload();
-    Form2::Unload();
-    Form5::Unload();
-    Form3::Unload();
-    Form4::Unload();
-    Form1::Unload();
-    // Unload leaves the deletion to the event loop; carry it out now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace orvane::windows

@@ -96,21 +96,6 @@ QString IndexReadFailedMessage(database::CollectionId collection)
 
 } // namespace
 
-Form4& Form4::Instance()
-{
-    return platform::SingleInstance<Form4>::Get();
-}
-
-bool Form4::Exists()
-{
-    return platform::SingleInstance<Form4>::Exists();
-}
-
-void Form4::Unload()
-{
-    platform::SingleInstance<Form4>::Unload();
-}
-
 // Controls are made in the order of their members: a container before what it holds.
 Form4::Form4()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), Shape2(MakeBorder(this)),

@@ -59,21 +59,6 @@ int AppendMatches(const platform::ListBox& catalogue, const QString& wanted,
 
 } // namespace
 
-Form2& Form2::Instance()
-{
-    return platform::SingleInstance<Form2>::Get();
-}
-
-bool Form2::Exists()
-{
-    return platform::SingleInstance<Form2>::Exists();
-}
-
-void Form2::Unload()
-{
-    platform::SingleInstance<Form2>::Unload();
-}
-
 // A tool window without control box: no close, minimise or maximise button, not in the task bar.
 // A plain window rather than a dialog, so that neither Enter nor Esc presses a button for it.
 Form2::Form2()

@@ -49,21 +49,6 @@ QString TotalSolves()
 
 } // namespace
 
-Form5& Form5::Instance()
-{
-    return platform::SingleInstance<Form5>::Get();
-}
-
-bool Form5::Exists()
-{
-    return platform::SingleInstance<Form5>::Exists();
-}
-
-void Form5::Unload()
-{
-    platform::SingleInstance<Form5>::Unload();
-}
-
 // A tool window with a close box and no minimise or maximise button, not in the task bar. The
 // labels lie in the frame, whose corner is the window's.
 Form5::Form5()
