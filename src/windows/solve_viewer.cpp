@@ -36,8 +36,8 @@ const QString kPrintErrorAdvice =
 platform::TextBox* MakeTextBox(QWidget* parent)
 {
     auto* text = new platform::TextBox(parent);
-    NameControl(text, "Text1", QStringLiteral("Solve text"));
-    platform::PlaceTwips(text, 0, 120, 9495, 4695);
+    NameControl(text->Widget(), "Text1", QStringLiteral("Solve text"));
+    platform::PlaceTwips(text->Widget(), 0, 120, 9495, 4695);
     text->setFont(platform::MapFont(QStringLiteral("Fixedsys"), 9));
     QPalette colours = text->palette();
     colours.setColor(QPalette::Text, Qt::black);
@@ -104,14 +104,14 @@ Form3::Form3()
     // The bar lies over the status line until Print hides it.
     ProgressBar1->raise();
 
-    setTabOrder(Text1, Command1);
+    setTabOrder(Text1->Widget(), Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
 
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, [] { ShowFindDialog(); });
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
-    connect(Text1, &platform::TextBox::KeyPress, this, &Form3::Text1_KeyPress);
+    Text1->OnKeyPress([this](int code) { Text1_KeyPress(code); });
 
     // Command1 is the Cancel button: Esc presses it wherever the focus is in the viewer, the text
     // box included.
