@@ -3,6 +3,7 @@
 #include "platform/ansi_text.h"
 #include "platform/caption.h"
 #include "platform/key_codes.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/text_box.h"
@@ -127,7 +128,15 @@ Form3::~Form3() = default;
 
 bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 {
-    return database::LoadSolve(platform::ToAnsi(title), collection, *viewer_);
+    database::LoadReport report;
+    const bool found =
+        database::LoadSolve(platform::ToAnsi(title), collection, *viewer_, {}, &report);
+    if (!report.failure.empty()) {
+        qCDebug(platform::LoadingLog).noquote().nospace()
+            << "the solve of \"" << title << "\" in collection " << static_cast<int>(collection)
+            << " could not be read whole: " << QString::fromStdString(report.failure);
+    }
+    return found;
 }
 
 void Form3::Command2_Click()

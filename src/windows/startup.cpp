@@ -3,12 +3,14 @@
 #include "database/collections.h"
 #include "platform/accessible_window.h"
 #include "platform/ansi_text.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "windows/artwork.h"
 #include "windows/title_screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -39,7 +41,10 @@ void UseClassicLook(const QApplication& application)
 bool StartUp()
 {
     platform::ExposeWindowsToScreenReaders();
-    if (!database::CheckDatabaseFiles()) {
+    if (std::string failure; !database::CheckDatabaseFiles({}, &failure)) {
+        qCDebug(platform::LoadingLog).noquote().nospace()
+            << "a database file cannot be opened (in " << QDir::currentPath()
+            << "): " << QString::fromStdString(failure);
         platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
         platform::EndProgram(kMissingFilesStatus);
         return false;

@@ -2,6 +2,7 @@
 
 #include "database/collection_loader.h"
 #include "platform/list_box.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/twips.h"
@@ -70,6 +71,13 @@ public:
     void SetProgress(database::CollectionId collection, float value) override
     {
         bars_[Slot(collection)].SetValue(value);
+    }
+
+    void ReadFailed(database::CollectionId collection, std::string_view why) override
+    {
+        qCDebug(platform::LoadingLog).noquote()
+            << "the titles of collection" << static_cast<int>(collection)
+            << "could not all be read:" << QString::fromStdString(std::string(why));
     }
 
 private:

@@ -3,6 +3,7 @@ set(orvane_platform_suites
     ansi_text_test
     key_codes_test
     list_box_test
+    logging_test
     message_box_test
     printer_test
     single_instance_test
@@ -52,6 +53,8 @@ target_include_directories(orvane_test_print_server PUBLIC ${CMAKE_CURRENT_SOURC
 target_link_libraries(orvane_test_print_server PUBLIC Qt6::Core PRIVATE Cups::Cups)
 
 target_link_libraries(platform_printer_test PRIVATE orvane_test_print_server)
+# A print to a server that is not there, for the log of its failure.
+target_link_libraries(platform_logging_test PRIVATE Cups::Cups)
 set_tests_properties(platform.printer_test PROPERTIES
     FIXTURES_REQUIRED print_server
     RESOURCE_LOCK print_server)
