@@ -2,6 +2,7 @@
 
 #include "database/collections.h"
 #include "platform/list_box.h"
+#include "platform/single_instance.h"
 #include "windows/find_dialog.h"
 #include "windows/main_window.h"
 #include "windows/solve_viewer.h"
@@ -71,7 +72,7 @@ WorkingDirectory::~WorkingDirectory()
 
 void UnloadWindows()
 {
-    windows::UnloadAllWindows();
+    platform::UnloadAllWindows();
     QApplication::processEvents();
     malloc_trim(0);
 }

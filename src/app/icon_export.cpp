@@ -3,6 +3,7 @@
 // and OUT_DIR/hicolor/scalable/apps/NAME.svg.
 //
 //   orvane-icons OUT_DIR NAME SIZE...
+#include "platform/application_title.h"
 #include "windows/artwork.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ bool WriteSvg(const QString& outDir, const QString& name)
     svg.setFileName(folder + u'/' + name + QStringLiteral(".svg"));
     svg.setSize(QSize(32, 32));
     svg.setViewBox(QRectF(0, 0, kDrawnSize, kDrawnSize));
-    svg.setTitle(QStringLiteral("Orvane '97"));
+    svg.setTitle(orvane::platform::ApplicationTitle());
     svg.setDescription(QStringLiteral("An open book under a magnifying glass"));
     QPainter painter;
     if (!painter.begin(&svg)) {

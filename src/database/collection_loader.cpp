@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <system_error>
 
 namespace orvane::database
 {
@@ -45,6 +47,15 @@ std::optional<CollectionId> LoadCollections(CatalogueSink& sink, const std::file
             }
         }
         if (failed()) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (indexes[i].Failed()) {
+            sink.ReadFailed(
+                kCollections[i].id,
+                std::string(FileNameOf(kCollections[i].indexPath)) + ": " +
+                    std::error_code(indexes[i].Error(), std::generic_category()).message());
             break;
         }
     }

@@ -17,6 +17,9 @@ public:
     virtual void AddTitle(CollectionId collection, std::string_view title) = 0;
     // From 0 to 100.
     virtual void SetProgress(CollectionId collection, float value) = 0;
+    // The collection's index could not be read to its end: `why` names the file and gives the
+    // system's reason, for a log.
+    virtual void ReadFailed(CollectionId /*collection*/, std::string_view /*why*/) {}
 };
 
 // Reads both index files in one interleaved pass with one shared line counter: line k of each

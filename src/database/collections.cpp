@@ -3,19 +3,27 @@
 #include "database_files.h"
 
 #include <array>
+#include <cerrno>
+#include <system_error>
 
 namespace orvane::database
 {
 
-bool CheckDatabaseFiles(const std::filesystem::path& root)
+bool CheckDatabaseFiles(const std::filesystem::path& root, std::string* failure)
 {
     const std::array<std::string_view, 4> paths{kCollections[0].indexPath, kCollections[0].dataPath,
                                                 kCollections[1].indexPath,
                                                 kCollections[1].dataPath};
     std::array<FileHandle, 4> open;
     for (std::size_t i = 0; i < paths.size(); ++i) {
+        errno = 0; // left so when the file opens but is not a regular file
         open[i] = OpenForReading(root / paths[i]);
         if (!open[i]) {
+            if (failure != nullptr) {
+                *failure = std::string(paths[i]) + ": " +
+                           (errno != 0 ? std::error_code(errno, std::generic_category()).message()
+                                       : "not a regular file");
+            }
             return false;
         }
     }

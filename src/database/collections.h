@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace orvane::database
@@ -48,7 +49,8 @@ inline constexpr std::string_view kMissingFilesMessage =
 // Opens the four database files for reading in table order (index, then data, per collection),
 // keeping each open until all are, then closes them. The first one that cannot be opened ends
 // the check with false; later files are not tried. Only openability is checked: an empty file
-// passes. `root` is the folder that holds db/ (the current directory by default).
-bool CheckDatabaseFiles(const std::filesystem::path& root = {});
+// passes. `root` is the folder that holds db/ (the current directory by default). On false,
+// `failure`, when given, names the file and gives the system's reason, for a log.
+bool CheckDatabaseFiles(const std::filesystem::path& root = {}, std::string* failure = nullptr);
 
 } // namespace orvane::database

@@ -114,6 +114,7 @@ bool IndexLineReader::Fill()
     if (got <= 0) {
         eof_ = true;
         failed_ = got < 0;
+        error_ = failed_ ? errno : 0;
         return false;
     }
     end_ += static_cast<std::size_t>(got);

@@ -35,6 +35,8 @@ public:
     // True when the file reported a failure before its end: the lines handed out are not all
     // of them.
     bool Failed() const { return failed_; }
+    // The system's error number for that failure.
+    int Error() const { return error_; }
 
     // The next line, valid until the next call; nothing at the end of the file.
     std::optional<std::string_view> NextLine();
@@ -49,6 +51,7 @@ private:
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     bool eof_ = false;      // the file has no more bytes to read
     bool failed_ = false;   // reading failed before the file's end
+    int error_ = 0;         // the system's error number for the failure
     bool skipRest_ = false; // the previous line was cut: skip to its line end
     bool skipLf_ = false;   // the previous line ended in CR: a LF right after belongs to it
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace orvane::database
@@ -28,16 +29,28 @@ constexpr std::int64_t kMaxRetrySteps = 32;
 // The end of the path's literal, so it ends in NUL as the system calls want.
 constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 
+// The system's words for an error number.
+std::string SystemReason(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
 // Reads the record's blocks from its data file and descrambles them. The last block is trimmed
 // of blanks at both ends, which also drops the fill after the text. Blocks that the data file
 // does not hold read as fill, and so does every block of a data file named as the scratch file,
-// which this load writes anew. False when any block could not be read.
+// which this load writes anew. False when any block could not be read; `failure` then says why.
 bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSink& viewer,
-               std::string& text)
+               std::string& text, std::string& failure)
 {
     FileHandle data;
+    const std::string file(record.dataFile);
     if (const auto name = folder.DataFileName(record.dataFile); name && *name != kScratchName) {
+        errno = 0; // left so when the file opens but is not a regular file
         data = folder.OpenForReading(*name);
+        failure =
+            data ? "" : file + ": " + (errno != 0 ? SystemReason(errno) : "not a regular file");
+    } else {
+        failure = file + ": not a data file of the database";
     }
     bool ok = static_cast<bool>(data);
     std::array<char, kBlockSize> block{};
@@ -45,7 +58,13 @@ bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSi
         std::size_t got = 0;
         if (data) {
             const std::int64_t at = record.offset + (i - 1) * static_cast<std::int64_t>(kBlockSize);
-            got = ReadAt(data.get(), block.data(), block.size(), at).value_or(0);
+            const auto read = ReadAt(data.get(), block.data(), block.size(), at);
+            got = read.value_or(0);
+            if (got < block.size() && ok) {
+                failure = file + ": block " + std::to_string(i) + " of " +
+                          std::to_string(record.blockCount) + ": " +
+                          (read ? "past the end of the file" : SystemReason(errno));
+            }
         }
         if (got < block.size()) {
             std::memset(block.data() + got, ScrambleKey, block.size() - got);
@@ -190,9 +209,9 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
                const std::filesystem::path& root, LoadReport* report)
 {
     viewer.ShowProgress();
-    if (report != nullptr) {
-        *report = {};
-    }
+    LoadReport unasked;
+    LoadReport& result = report != nullptr ? *report : unasked;
+    result = {};
     const DatabaseFolder folder(root);
     IndexLineReader index;
     if (!index.Open(folder, FileNameOf(CollectionFor(collection).indexPath))) {
@@ -205,7 +224,7 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         const IndexRecord record = ReadIndexRecord(*line);
         index.Close();
         std::string text;
-        const bool ok = ReadSolve(record, folder, viewer, text);
+        const bool ok = ReadSolve(record, folder, viewer, text, result.failure);
         const StagedFile staged = Stage(folder, text);
         Publish(folder, staged);
 
@@ -228,9 +247,7 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
                 },
                 static_cast<std::int64_t>(text.size()), ok, viewer);
         }
-        if (report != nullptr) {
-            report->errorNote = !shown;
-        }
+        result.errorNote = !shown;
         return true;
     }
     return false;

@@ -41,6 +41,9 @@ struct LoadReport {
     // The solve could not be loaded whole: the viewer's text ends in the error note, or is the
     // note alone (or, when the viewer refused the note, the shortened text alone).
     bool errorNote = false;
+    // What could not be read, for a log: the data file and the system's reason, or the first
+    // block it does not hold. Empty when the solve was read whole.
+    std::string failure;
 };
 
 // Finds `title` in the collection's index (first exact, case-sensitive match of the whole title

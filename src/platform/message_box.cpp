@@ -107,11 +107,6 @@ int Show(const QString& text, int buttons, const QString& caption)
 
 } // namespace
 
-QString ApplicationTitle()
-{
-    return u"Orvane '97"_s;
-}
-
 int MsgBox(const QString& text, int buttons, const QString& caption)
 {
     const QString shownCaption = caption.isEmpty() ? ApplicationTitle() : caption;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/application_title.h"
+
 #include <QList>
 #include <QString>
 
 namespace orvane::platform
 {
-
-// The application title, shown in window captions and as the default message box caption.
-QString ApplicationTitle();
 
 // Buttons codes and answers of a message box.
 inline constexpr int kButtonsOk = 0;

@@ -1,5 +1,8 @@
 #include "platform/printer.h"
 
+#include "platform/application_title.h"
+#include "platform/logging.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -50,6 +53,14 @@ struct DestinationDeleter {
 };
 using Destination = std::unique_ptr<cups_dest_t, DestinationDeleter>;
 
+// Logs why a print failed, and gives back its error number.
+int Failed(int error, const QString& jobTitle, const QString& why)
+{
+    qCDebug(PrintingLog).noquote().nospace()
+        << "printing \"" << jobTitle << "\" failed with error " << error << ": " << why;
+    return error;
+}
+
 // The print system's number for the last failure; a failure it did not number counts as its own.
 int LastPrintError(ipp_status_t fallback)
 {
@@ -87,7 +98,7 @@ bool WriteDocument(const QString& path, const QString& text, const QString& jobT
 {
     QPdfWriter writer(path);
     writer.setTitle(jobTitle);
-    writer.setCreator(u"Orvane '97"_s);
+    writer.setCreator(ApplicationTitle());
     const QPageSize pageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
                                  ? QPageSize::Letter
                                  : QPageSize::A4);
@@ -144,9 +155,10 @@ struct PrintJob {
     QTemporaryDir folder;
     // Set by the caller when it stops waiting; read by the thread.
     std::atomic<bool> givenUp = false;
-    // Set by the thread when it is done.
+    // Set by the thread when it is done: the error number, and what the print system said of it.
     std::atomic<bool> done = false;
     int result = 0;
+    std::string failure;
 
     bool Abandoned() const { return givenUp.load() || deadline.hasExpired(); }
 };
@@ -156,6 +168,12 @@ struct PrintJob {
 int KeepWaiting(http_t*, void* job)
 {
     return static_cast<const PrintJob*>(job)->Abandoned() ? 0 : 1;
+}
+
+// The print system's own words for its last failure on this thread, after `step`.
+std::string LastPrintFailure(const std::string& step)
+{
+    return step + ": " + cupsLastErrorString();
 }
 
 // The print's thread: finds the default destination and hands it the document, over a connection
@@ -169,14 +187,19 @@ int SubmitDocument(PrintJob& job)
     const auto remaining = static_cast<int>(std::max<qint64>(1, job.deadline.remainingTime()));
     http_t* const http = httpConnect2(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
                                       job.encryption, 1, remaining, nullptr);
-    if (http == nullptr)
+    if (http == nullptr) {
+        job.failure = LastPrintFailure("no connection to the print server " + job.server +
+                                       " port " + std::to_string(job.port));
         return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    }
     httpSetTimeout(http, kSilenceSeconds, KeepWaiting, &job);
     const auto closeConnection = qScopeGuard([http] { httpClose(http); });
 
     const Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
-    if (!destination)
+    if (!destination) {
+        job.failure = LastPrintFailure("no default printer on " + job.server);
         return LastPrintError(IPP_STATUS_ERROR_NOT_FOUND);
+    }
 
     // The queue's own settings (those of lpoptions) go with the job, as they do for lp.
     cups_option_t* options = nullptr;
@@ -190,7 +213,19 @@ int SubmitDocument(PrintJob& job)
     const int id = cupsPrintFile2(http, destination->name, job.document.c_str(), job.title.c_str(),
                                   optionCount, options);
     cupsFreeOptions(optionCount, options);
-    return id > 0 ? 0 : LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+    if (id <= 0) {
+        job.failure = LastPrintFailure(std::string("the printer ") + destination->name +
+                                       " did not take the job");
+        return LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+    }
+    return 0;
+}
+
+// Why a print that ran out of time failed.
+QString NoAnswer()
+{
+    return u"the print system did not take the job within "_s +
+           QString::number(g_printDeadline.count()) + u" ms"_s;
 }
 
 } // namespace
@@ -210,11 +245,15 @@ int PrintText(const QString& text, const QString& jobTitle)
     auto job = std::make_shared<PrintJob>();
     job->deadline = QDeadlineTimer(g_printDeadline);
 
-    if (!job->folder.isValid())
-        return static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
+    if (!job->folder.isValid()) {
+        return Failed(static_cast<int>(IPP_STATUS_ERROR_INTERNAL), jobTitle,
+                      u"no folder for the document: "_s + job->folder.errorString());
+    }
     const QString path = job->folder.filePath(u"solve.pdf"_s);
-    if (!WriteDocument(path, text, jobTitle))
-        return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
+    if (!WriteDocument(path, text, jobTitle)) {
+        return Failed(static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR), jobTitle,
+                      u"the document could not be written to "_s + path);
+    }
 
     job->server = cupsServer();
     job->port = ippPort();
@@ -249,10 +288,16 @@ int PrintText(const QString& text, const QString& jobTitle)
         // A server that keeps the connection busy past the deadline: the thread gives up at its
         // next silence, holding the job, which it shares.
         print.detach();
-        return kPrintTimedOut;
+        return Failed(kPrintTimedOut, jobTitle, NoAnswer());
     }
     print.join();
-    return job->deadline.hasExpired() && job->result != 0 ? kPrintTimedOut : job->result;
+    if (job->result == 0)
+        return 0;
+    if (job->deadline.hasExpired()) {
+        return Failed(kPrintTimedOut, jobTitle,
+                      NoAnswer() + u" ("_s + QString::fromStdString(job->failure) + u')');
+    }
+    return Failed(job->result, jobTitle, QString::fromStdString(job->failure));
 }
 
 } // namespace orvane::platform

@@ -1,15 +1,26 @@
 #include "platform/single_instance.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace orvane::platform
 {
 
 namespace
 {
+
+using UnloadFunction = void (*)();
+
+std::vector<UnloadFunction>& LoadedWindows()
+{
+    static std::vector<UnloadFunction> loaded;
+    return loaded;
+}
 
 std::function<void(int)>& EndProgramHandler()
 {
@@ -28,6 +39,27 @@ std::function<void(int)>& EndProgramHandler()
 }
 
 } // namespace
+
+void NoteLoaded(UnloadFunction unload)
+{
+    NoteUnloaded(unload);
+    LoadedWindows().push_back(unload);
+}
+
+void NoteUnloaded(UnloadFunction unload)
+{
+    std::erase(LoadedWindows(), unload);
+}
+
+// Unload only hides a window and leaves its deletion to the event loop, and no window acts on
+// another's being hidden, so any order would do; the last loaded goes first, so that a window
+// opened from another (the find dialog from the viewer) goes before it.
+void UnloadAllWindows()
+{
+    const std::vector<UnloadFunction> loaded = LoadedWindows();
+    std::for_each(loaded.rbegin(), loaded.rend(), [](UnloadFunction unload) { unload(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void EndProgram(int exitStatus)
 {

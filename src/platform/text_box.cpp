@@ -131,9 +131,10 @@ QMimeData* TextBox::createMimeDataFromSelection() const
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
     const int code = KeyPressCode(event);
-    QPointer<TextBox> alive(this);
-    if (code != 0)
-        emit KeyPress(code);
+    const QPointer<QObject> alive(this);
+    // A copy is called: the handler may replace itself.
+    if (const auto handler = keyPress_; code != 0 && handler)
+        handler(code);
     if (alive.isNull())
         return;
     // Esc goes on to the window, whose Cancel button answers it.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvane::platform
@@ -8,12 +10,16 @@ namespace orvane::platform
 
 // A read-only multi-line text box with a capacity: SetText refuses a text longer than it holds.
 // No word wrap, both scroll bars, and the selection stays shown while another window has the
-// focus. KeyPress fires with each typed character's code (6 for Ctrl+F); Esc goes on to the
+// focus. The KeyPress handler gets each typed character's code (6 for Ctrl+F); Esc goes on to the
 // window. Text gives back the text exactly as set, CR LF line ends included, and selection
 // positions count every character of it. What is shown, and read out to screen readers, is the
-// text with each line ended by its LF alone, without the CR before it. Set the text through
-// SetText, not setPlainText.
-class TextBox final : public QPlainTextEdit
+// text with each line ended by its LF alone, without the CR before it.
+//
+// The text goes in through SetText alone: the editor underneath is a private base, so nothing can
+// put text into it past the kept text and the capacity (setPlainText, clear, a text cursor or the
+// document). What callers need of the widget is named below; Widget() is the control itself, to
+// place it, name it, give it the focus and tie it to other widgets.
+class TextBox final : private QPlainTextEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextBox)
@@ -36,8 +42,22 @@ public:
     // Selects `length` characters from `start` (counted from 0) and scrolls them into view.
     void SetSelection(int start, int length);
 
-signals:
-    void KeyPress(int code);
+    QWidget* Widget() { return this; }
+    const QWidget* Widget() const { return this; }
+
+    // The KeyPress handler: called with each typed character's code, before the box acts on the
+    // key. It may destroy the box, which then does nothing more with the key.
+    void OnKeyPress(std::function<void(int code)> handler) { keyPress_ = std::move(handler); }
+
+    using QAbstractScrollArea::viewport;
+    using QPlainTextEdit::copy;
+    using QPlainTextEdit::isReadOnly;
+    using QPlainTextEdit::lineWrapMode;
+    using QWidget::font;
+    using QWidget::palette;
+    using QWidget::setFocus;
+    using QWidget::setFont;
+    using QWidget::setPalette;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +72,7 @@ private:
     // The places in the text of the CRs of CR LF line ends, which the document leaves out.
     std::vector<int> lineEndCarriageReturns_;
     int capacity_ = kDefaultCapacity;
+    std::function<void(int code)> keyPress_;
 };
 
 } // namespace orvane::platform

@@ -34,7 +34,7 @@ void PlaceTwips(QWidget* widget, int left, int top, int width, int height)
 // Where the screen is too small for the place given, the window is moved onto it when shown.
 void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height)
 {
-    window->setGeometry(TwipsRect(left, top, width, height));
+    PlaceTwips(window, left, top, width, height);
     KeepOnScreen(window);
 }
 

@@ -1,5 +1,7 @@
 #include "windows/artwork.h"
 
+#include "platform/application_title.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,9 +111,9 @@ QPixmap OrvaneLogo()
     painter.setFont(name);
     const QRectF nameBox(0, 72, kLogoSize.width(), 32);
     painter.setPen(QColor(40, 8, 40));
-    painter.drawText(nameBox.translated(1.5, 1.5), Qt::AlignCenter, QStringLiteral("Orvane '97"));
+    painter.drawText(nameBox.translated(1.5, 1.5), Qt::AlignCenter, platform::ApplicationTitle());
     painter.setPen(QColor(250, 214, 96));
-    painter.drawText(nameBox, Qt::AlignCenter, QStringLiteral("Orvane '97"));
+    painter.drawText(nameBox, Qt::AlignCenter, platform::ApplicationTitle());
     painter.end();
     return logo;
 }

@@ -64,21 +64,6 @@ int FirstOccurrence(const QString& text, const QString& wanted, int start, bool 
 
 } // namespace
 
-Form8& Form8::Instance()
-{
-    return platform::SingleInstance<Form8>::Get();
-}
-
-bool Form8::Exists()
-{
-    return platform::SingleInstance<Form8>::Exists();
-}
-
-void Form8::Unload()
-{
-    platform::SingleInstance<Form8>::Unload();
-}
-
 // A tool window without control box: no close, minimise or maximise button, not in the task bar.
 // A plain window rather than a dialog, so that neither Enter nor Esc presses a button for it.
 Form8::Form8()

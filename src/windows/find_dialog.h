@@ -15,17 +15,11 @@ class HistoryCombo;
 
 // The find dialog: finds a text in the solve on view and selects each match in the viewer, one
 // match per Find, with a history of searched texts.
-class Form8 final : public QWidget
+class Form8 final : public QWidget, public platform::SingleInstance<Form8>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form8)
 public:
-    // The one find dialog, created hidden on first reference with an empty search.
-    static Form8& Instance();
-    static bool Exists();
-    // Destroys the dialog. The program only hides it; tests start afresh with it.
-    static void Unload();
-
     ~Form8() override;
 
     // Controls, laid out in the constructor.
@@ -41,6 +35,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Created hidden, with an empty search, on the first Instance(). The program only hides the
+    // dialog; tests unload it to start afresh.
     Form8();
     friend class platform::SingleInstance<Form8>;
 

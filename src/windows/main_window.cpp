@@ -23,7 +23,10 @@ namespace orvane::windows
 namespace
 {
 
-const QString kExitQuestion = QStringLiteral("Do you wish to exit Orvane '97?");
+using namespace Qt::StringLiterals;
+
+const QString kExitQuestion = u"Do you wish to exit "_s + platform::ApplicationTitle() + u'?';
+const QString kFrameCaption = platform::ApplicationTitle() + u" -=- By: Kestrow"_s;
 const QString kExitCaption = QStringLiteral("Quit");
 
 QWidget* MakeClientArea(QMainWindow* window)
@@ -38,7 +41,7 @@ QWidget* MakeClientArea(QMainWindow* window)
 QLabel* MakeLogo(QWidget* parent)
 {
     auto* picture = new QLabel(parent);
-    NameControl(picture, "Picture1", QStringLiteral("Orvane '97 logo"));
+    NameControl(picture, "Picture1", platform::ApplicationTitle() + u" logo"_s);
     picture->setPixmap(OrvaneLogo());
     // A sunken border of two pixels around the logo, the picture box sized to fit.
     picture->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -86,21 +89,6 @@ QMenu* MakeMenu(QMainWindow* window, const char* name, const QString& caption)
 
 } // namespace
 
-Form1& Form1::Instance()
-{
-    return platform::SingleInstance<Form1>::Get();
-}
-
-bool Form1::Exists()
-{
-    return platform::SingleInstance<Form1>::Exists();
-}
-
-void Form1::Unload()
-{
-    platform::SingleInstance<Form1>::Unload();
-}
-
 // Controls are made in the order of their members: a container before what it holds, and the
 // lists after the tab strip, so that they lie over its pane.
 Form1::Form1()
@@ -108,8 +96,7 @@ Form1::Form1()
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       clientArea(MakeClientArea(this)), Picture1(MakeLogo(clientArea)),
-      Frame1(MakeFrame(clientArea, "Frame1", QStringLiteral("Orvane '97 -=- By: Kestrow"),
-                       QStringLiteral("Orvane '97 -=- By: Kestrow"), 2640, 120, 4815, 1815)),
+      Frame1(MakeFrame(clientArea, "Frame1", kFrameCaption, kFrameCaption, 2640, 120, 4815, 1815)),
       Command1(
           MakeButton(Frame1, "Command1", QStringLiteral("&Search for Solve"), 120, 240, 1695, 495)),
       Command2(MakeButton(Frame1, "Command2", QStringLiteral("Display &Version Info"), 120, 720,

@@ -23,17 +23,11 @@ class TabStrip;
 
 // The main window: the title catalogues of both collections on two tabs, the commands that open
 // the title search and the version window, and the only way to end the program.
-class Form1 final : public QMainWindow
+class Form1 final : public QMainWindow, public platform::SingleInstance<Form1>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form1)
 public:
-    // The one main window, created hidden on first reference with empty catalogues.
-    static Form1& Instance();
-    static bool Exists();
-    // Destroys the main window. The program never does; tests start afresh with it.
-    static void Unload();
-
     ~Form1() override;
 
     // The catalogue list of a collection: List1 for A to K, List2 for L to Z.
@@ -65,6 +59,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Created hidden, with empty catalogues, on the first Instance(). The program never unloads it;
+    // tests do, to start afresh.
     Form1();
     friend class platform::SingleInstance<Form1>;
 

@@ -3,6 +3,7 @@
 #include "platform/ansi_text.h"
 #include "platform/caption.h"
 #include "platform/key_codes.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/text_box.h"
@@ -36,8 +37,8 @@ const QString kPrintErrorAdvice =
 platform::TextBox* MakeTextBox(QWidget* parent)
 {
     auto* text = new platform::TextBox(parent);
-    NameControl(text, "Text1", QStringLiteral("Solve text"));
-    platform::PlaceTwips(text, 0, 120, 9495, 4695);
+    NameControl(text->Widget(), "Text1", QStringLiteral("Solve text"));
+    platform::PlaceTwips(text->Widget(), 0, 120, 9495, 4695);
     text->setFont(platform::MapFont(QStringLiteral("Fixedsys"), 9));
     QPalette colours = text->palette();
     colours.setColor(QPalette::Text, Qt::black);
@@ -81,21 +82,6 @@ private:
     ProgressPainter progress_;
 };
 
-Form3& Form3::Instance()
-{
-    return platform::SingleInstance<Form3>::Get();
-}
-
-bool Form3::Exists()
-{
-    return platform::SingleInstance<Form3>::Exists();
-}
-
-void Form3::Unload()
-{
-    platform::SingleInstance<Form3>::Unload();
-}
-
 Form3::Form3()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
@@ -119,14 +105,14 @@ Form3::Form3()
     // The bar lies over the status line until Print hides it.
     ProgressBar1->raise();
 
-    setTabOrder(Text1, Command1);
+    setTabOrder(Text1->Widget(), Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
 
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, [] { ShowFindDialog(); });
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
-    connect(Text1, &platform::TextBox::KeyPress, this, &Form3::Text1_KeyPress);
+    Text1->OnKeyPress([this](int code) { Text1_KeyPress(code); });
 
     // Command1 is the Cancel button: Esc presses it wherever the focus is in the viewer, the text
     // box included.
@@ -140,14 +126,17 @@ Form3::Form3()
 
 Form3::~Form3() = default;
 
-database::ViewerSink& Form3::Sink()
-{
-    return *viewer_;
-}
-
 bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 {
-    return database::LoadSolve(platform::ToAnsi(title), collection, *viewer_);
+    database::LoadReport report;
+    const bool found =
+        database::LoadSolve(platform::ToAnsi(title), collection, *viewer_, {}, &report);
+    if (!report.failure.empty()) {
+        qCDebug(platform::LoadingLog).noquote().nospace()
+            << "the solve of \"" << title << "\" in collection " << static_cast<int>(collection)
+            << " could not be read whole: " << QString::fromStdString(report.failure);
+    }
+    return found;
 }
 
 void Form3::Command2_Click()
@@ -194,13 +183,17 @@ void Form3::showEvent(QShowEvent* event)
         this, [] { KeepFindDialogOverViewer(); }, Qt::QueuedConnection);
 }
 
-void OpenTitle(const QString& title, database::CollectionId collection)
+Form3& ShowViewerFor(const QString& title)
 {
     Form3& viewer = Form3::Instance();
     platform::SetCaption(viewer, title);
-    // In front also when it is already open behind the main window.
     ShowInFront(viewer);
-    viewer.LoadTitle(title, collection);
+    return viewer;
+}
+
+void OpenTitle(const QString& title, database::CollectionId collection)
+{
+    ShowViewerFor(title).LoadTitle(title, collection);
 }
 
 } // namespace orvane::windows

@@ -21,21 +21,13 @@ namespace orvane::windows
 
 // The solve viewer: one solve as read-only text, with commands to print it, find text in it and
 // close it.
-class Form3 final : public QWidget
+class Form3 final : public QWidget, public platform::SingleInstance<Form3>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form3)
 public:
-    // The one viewer, created on first reference with an empty text and its progress bar shown.
-    static Form3& Instance();
-    static bool Exists();
-    // Hides and destroys the viewer; the next reference gets a fresh one.
-    static void Unload();
-
     ~Form3() override;
 
-    // What the solve loader drives: ProgressBar1 and the text of Text1.
-    database::ViewerSink& Sink();
     // Loads the solve of `title` from the collection into this viewer (the caller has set the
     // caption and shown the viewer). True when the collection's index holds the title.
     bool LoadTitle(const QString& title, database::CollectionId collection);
@@ -56,6 +48,8 @@ protected:
 private:
     class Viewer;
 
+    // Created on the first Instance() with an empty text and its progress bar shown; Unload
+    // (Cancel, the close box) destroys it, and the next Instance() gets a fresh one.
     Form3();
     friend class platform::SingleInstance<Form3>;
 
@@ -65,6 +59,10 @@ private:
 
     std::unique_ptr<Viewer> viewer_;
 };
+
+// The viewer with `title` as its caption, shown in front of the other windows (also when it is
+// already open behind one of them), for the title's solve to be loaded into.
+Form3& ShowViewerFor(const QString& title);
 
 // Opens a title from a catalogue: the viewer's caption becomes the title, the viewer is shown and
 // the title's solve is loaded into it from the collection.

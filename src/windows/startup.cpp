@@ -3,17 +3,14 @@
 #include "database/collections.h"
 #include "platform/accessible_window.h"
 #include "platform/ansi_text.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "windows/artwork.h"
-#include "windows/find_dialog.h"
-#include "windows/main_window.h"
-#include "windows/solve_viewer.h"
 #include "windows/title_screen.h"
-#include "windows/title_search.h"
-#include "windows/version_info.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -44,7 +41,10 @@ void UseClassicLook(const QApplication& application)
 bool StartUp()
 {
     platform::ExposeWindowsToScreenReaders();
-    if (!database::CheckDatabaseFiles()) {
+    if (std::string failure; !database::CheckDatabaseFiles({}, &failure)) {
+        qCDebug(platform::LoadingLog).noquote().nospace()
+            << "a database file cannot be opened (in " << QDir::currentPath()
+            << "): " << QString::fromStdString(failure);
         platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
         platform::EndProgram(kMissingFilesStatus);
         return false;
@@ -67,18 +67,6 @@ int RunProgram(QApplication& application)
         return kMissingFilesStatus;
     }
     return application.exec();
-}
-
-void UnloadAllWindows()
-{
-    Form8::Unload();
-    Form2::Unload();
-    Form5::Unload();
-    Form3::Unload();
-    Form4::Unload();
-    Form1::Unload();
-    // Unload leaves the deletion to the event loop; carry it out now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace orvane::windows

@@ -14,8 +14,4 @@ bool StartUp();
 // window's exit confirmation ends it. Returns the exit status.
 int RunProgram(QApplication& application);
 
-// Destroys every window the program has made, so that the next reference to any of them creates
-// it anew. The program itself never does; tests and benchmarks start each case from it.
-void UnloadAllWindows();
-
 } // namespace orvane::windows

@@ -2,6 +2,7 @@
 
 #include "database/collection_loader.h"
 #include "platform/list_box.h"
+#include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/twips.h"
@@ -72,6 +73,13 @@ public:
         bars_[Slot(collection)].SetValue(value);
     }
 
+    void ReadFailed(database::CollectionId collection, std::string_view why) override
+    {
+        qCDebug(platform::LoadingLog).noquote()
+            << "the titles of collection" << static_cast<int>(collection)
+            << "could not all be read:" << QString::fromStdString(std::string(why));
+    }
+
 private:
     static std::size_t Slot(database::CollectionId collection)
     {
@@ -96,21 +104,6 @@ QString IndexReadFailedMessage(database::CollectionId collection)
 
 } // namespace
 
-Form4& Form4::Instance()
-{
-    return platform::SingleInstance<Form4>::Get();
-}
-
-bool Form4::Exists()
-{
-    return platform::SingleInstance<Form4>::Exists();
-}
-
-void Form4::Unload()
-{
-    platform::SingleInstance<Form4>::Unload();
-}
-
 // Controls are made in the order of their members: a container before what it holds.
 Form4::Form4()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), Shape2(MakeBorder(this)),
@@ -118,7 +111,7 @@ Form4::Form4()
                             TitleFont(27.75, true, true))),
       Label2(MakeTitleLabel(this, "Label2", QStringLiteral("Presents"), 840, 615,
                             TitleFont(26.25, false, false))),
-      Label3(MakeTitleLabel(this, "Label3", QStringLiteral("Orvane '97"), 1560, 855,
+      Label3(MakeTitleLabel(this, "Label3", platform::ApplicationTitle(), 1560, 855,
                             TitleFont(36, true, true))),
       Label8(MakeLabel(this, "Label8", QStringLiteral("- Spring Edition"), 4920, 2280, 1455, 255)),
       Frame1(MakeFrame(this, "Frame1", QString(), QStringLiteral("Start"), 120, 2520, 6495, 2535)),

@@ -15,15 +15,11 @@ namespace orvane::windows
 
 // The title screen: the program's first window, which loads the title catalogues when the user
 // enters and then gives way to the main window.
-class Form4 final : public QWidget
+class Form4 final : public QWidget, public platform::SingleInstance<Form4>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form4)
 public:
-    static Form4& Instance();
-    static bool Exists();
-    static void Unload();
-
     ~Form4() override;
 
     // Controls, laid out in the constructor.

@@ -1,6 +1,5 @@
 #include "windows/title_search.h"
 
-#include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -59,21 +58,6 @@ int AppendMatches(const platform::ListBox& catalogue, const QString& wanted,
 }
 
 } // namespace
-
-Form2& Form2::Instance()
-{
-    return platform::SingleInstance<Form2>::Get();
-}
-
-bool Form2::Exists()
-{
-    return platform::SingleInstance<Form2>::Exists();
-}
-
-void Form2::Unload()
-{
-    platform::SingleInstance<Form2>::Unload();
-}
 
 // A tool window without control box: no close, minimise or maximise button, not in the task bar.
 // A plain window rather than a dialog, so that neither Enter nor Esc presses a button for it.
@@ -137,9 +121,7 @@ void Form2::Combo1_KeyPress(int code)
 void Form2::List1_DblClick()
 {
     const QString title = List1->Text();
-    Form3& viewer = Form3::Instance();
-    platform::SetCaption(viewer, title);
-    ShowInFront(viewer);
+    Form3& viewer = ShowViewerFor(title);
     viewer.setEnabled(true);
     SetWindowFocus(viewer);
     // A title in both collections opens from A to K, which is tried first.

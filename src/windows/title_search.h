@@ -19,17 +19,11 @@ class HistoryCombo;
 
 // The title search window: lists every title of both catalogues that contains a text and opens a
 // listed title in the solve viewer.
-class Form2 final : public QWidget
+class Form2 final : public QWidget, public platform::SingleInstance<Form2>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form2)
 public:
-    // The one title search window, created hidden and disabled on first reference.
-    static Form2& Instance();
-    static bool Exists();
-    // Destroys the window. The program only hides it; tests start afresh with it.
-    static void Unload();
-
     ~Form2() override;
 
     // Controls, laid out in the constructor.
@@ -44,6 +38,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Created hidden and disabled on the first Instance(). The program only hides the window;
+    // tests unload it to start afresh.
     Form2();
     friend class platform::SingleInstance<Form2>;
 

@@ -1,5 +1,6 @@
 #include "windows/version_info.h"
 
+#include "platform/application_title.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
 #include "windows/controls.h"
@@ -20,7 +21,6 @@ namespace
 {
 
 const QString kCaption = QStringLiteral("Version Information");
-const QString kProduct = QStringLiteral("Orvane '97");
 const QString kVersion = QStringLiteral("v1.9 for Windows 95");
 const QString kDate = QStringLiteral("January 24th, 1997");
 const QString kWebPage = QStringLiteral("http://www.kestrow.example/");
@@ -49,27 +49,13 @@ QString TotalSolves()
 
 } // namespace
 
-Form5& Form5::Instance()
-{
-    return platform::SingleInstance<Form5>::Get();
-}
-
-bool Form5::Exists()
-{
-    return platform::SingleInstance<Form5>::Exists();
-}
-
-void Form5::Unload()
-{
-    platform::SingleInstance<Form5>::Unload();
-}
-
 // A tool window with a close box and no minimise or maximise button, not in the task bar. The
 // labels lie in the frame, whose corner is the window's.
 Form5::Form5()
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Frame1(MakeFrame(this, "Frame1", kProduct, kProduct, 0, 0, 3495, 2295)),
+      Frame1(MakeFrame(this, "Frame1", platform::ApplicationTitle(), platform::ApplicationTitle(),
+                       0, 0, 3495, 2295)),
       Label2(MakeHeading(Frame1, "Label2", QStringLiteral("Version:"), 240, 240, 1215, 255)),
       Label1(MakeLabel(Frame1, "Label1", kVersion, 1440, 240, 1575, 255)),
       Label3(MakeHeading(Frame1, "Label3", QStringLiteral("Date:"), 240, 480, 1215, 255)),

@@ -13,16 +13,11 @@ namespace orvane::windows
 
 // The version information window: the program's version and date, the maker's web page and e-mail
 // address, and the total number of solves in the catalogue.
-class Form5 final : public QWidget
+class Form5 final : public QWidget, public platform::SingleInstance<Form5>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form5)
 public:
-    // The one version window; creating it counts the catalogue.
-    static Form5& Instance();
-    static bool Exists();
-    static void Unload();
-
     ~Form5() override;
 
     // Controls, laid out in the constructor.
@@ -44,6 +39,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Creating it, on the first Instance(), counts the catalogue.
     Form5();
     friend class platform::SingleInstance<Form5>;
 };

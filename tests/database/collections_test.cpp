@@ -20,6 +20,10 @@ TEST(CheckDatabaseFilesTest, FailsWhenAnyFileIsMissing)
         testing::FixtureDatabase db;
         db.Remove(missing);
         EXPECT_FALSE(CheckDatabaseFiles(db.Root())) << missing;
+        // The file and the system's reason, for a log.
+        std::string failure;
+        EXPECT_FALSE(CheckDatabaseFiles(db.Root(), &failure)) << missing;
+        EXPECT_EQ(failure, "db/" + std::string(missing) + ": No such file or directory");
     }
 }
 
@@ -29,6 +33,9 @@ TEST(CheckDatabaseFilesTest, FailsWhereAFileIsADirectory)
     db.Remove("ibm_l-z.db");
     std::filesystem::create_directory(db.Db("ibm_l-z.db"));
     EXPECT_FALSE(CheckDatabaseFiles(db.Root()));
+    std::string failure;
+    EXPECT_FALSE(CheckDatabaseFiles(db.Root(), &failure));
+    EXPECT_EQ(failure, "db/ibm_l-z.db: not a regular file");
 }
 
 TEST(CheckDatabaseFilesTest, FailsWithoutDatabaseFolder)

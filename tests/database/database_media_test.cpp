@@ -213,7 +213,12 @@ public:
         titles[static_cast<int>(collection) - 1].emplace_back(title);
     }
     void SetProgress(CollectionId, float) override {}
+    void ReadFailed(CollectionId collection, std::string_view why) override
+    {
+        failures.emplace_back(static_cast<int>(collection), why);
+    }
     std::vector<std::string> titles[2];
+    std::vector<std::pair<int, std::string>> failures;
 };
 
 // An index line of 256 MB (a sparse file: a title, then a hole, then the line end) is read up
@@ -283,9 +288,14 @@ TEST(MediaTest, IndexThatFailsMidFileIsReported)
         const int slot = c.index == std::string("ibm_a-k.map") ? 0 : 1;
         if (c.failed) {
             EXPECT_EQ(catalogue.titles[slot].size(), c.titlesBefore);
+            // The index and the system's reason, for a log.
+            EXPECT_EQ(catalogue.failures,
+                      (std::vector<std::pair<int, std::string>>{
+                          {slot + 1, std::string(c.index) + ": Input/output error"}}));
         } else {
             EXPECT_EQ(catalogue.titles[0].size(), 2000u);
             EXPECT_EQ(catalogue.titles[1].size(), 1u);
+            EXPECT_TRUE(catalogue.failures.empty());
         }
     }
 }

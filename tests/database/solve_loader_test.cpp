@@ -213,6 +213,39 @@ TEST(LoadSolveTest, OffsetPastEndOfDataFileGivesNote)
     EXPECT_EQ(viewer.text, LoadErrorNote(0, 0));
 }
 
+// What could not be read is reported for a log: the data file and the system's reason, or the
+// first block the file does not hold; nothing when the solve was read whole.
+TEST(LoadSolveTest, ReportsWhatCouldNotBeRead)
+{
+    struct Case {
+        const char* name;
+        std::string dataFile;
+        std::int64_t blocks;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"read whole", "ibm_a-k.db", 1, ""},
+        {"blocks past the end of the file", "ibm_a-k.db", 3,
+         "ibm_a-k.db: block 2 of 3: past the end of the file"},
+        {"no such file", "gone.db", 1, "gone.db: No such file or directory"},
+        {"a folder in its place", "folder.db", 1, "folder.db: not a regular file"},
+        {"a name outside the folder", "../x.db", 1, "../x.db: not a data file of the database"},
+    };
+    for (const Case& c : cases) {
+        FixtureDatabase db;
+        db.Write("ibm_a-k.db", ScrambledBlocks(Numbered(1000)));
+        std::filesystem::create_directory(db.Db("folder.db"));
+        db.Write("ibm_a-k.map", IndexLine(c.dataFile, 0, c.blocks, "T"));
+        RecordingViewer viewer;
+        LoadReport report;
+        report.failure = "left from before";
+
+        EXPECT_TRUE(LoadSolve("T", kAtoK, viewer, db.Root(), &report)) << c.name;
+        EXPECT_EQ(report.failure, c.failure) << c.name;
+        EXPECT_EQ(report.errorNote, !c.failure.empty()) << c.name;
+    }
+}
+
 // A data file name from an index line names a file of the database folder and nothing else.
 TEST(LoadSolveTest, OpensNoDataFileOutsideTheDatabaseFolder)
 {

@@ -138,7 +138,7 @@ void AccessibilityTest::solveIsReadWithoutHiddenCharacters()
     Form3& viewer = Form3::Instance();
     QCOMPARE(viewer.Text1->Text().size(), solve.size());
 
-    QAccessibleInterface* text = Accessible(viewer.Text1);
+    QAccessibleInterface* text = Accessible(viewer.Text1->Widget());
     QVERIFY(text);
     QCOMPARE(text->text(QAccessible::Value), read);
     QAccessibleTextInterface* reader = text->textInterface();

@@ -241,7 +241,7 @@ void FindDialogTest::findNextButtonAndCtrlFOpenTheSameSearch()
 
     // Ctrl+F in the solve's text opens the dialog with the focus in its text.
     viewer.Text1->setFocus();
-    QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(viewer.Text1->Widget(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Form8::Exists());
     Form8& dialog = Form8::Instance();
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
@@ -340,7 +340,7 @@ void FindDialogTest::reopensAMinimisedDialog()
     Form8& dialog = OpenDialog();
     dialog.setWindowState(Qt::WindowMinimized);
 
-    QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(viewer.Text1->Widget(), Qt::Key_F, Qt::ControlModifier);
 
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.isMinimized());
@@ -357,7 +357,7 @@ void FindDialogTest::focusSelectsTheSearchText()
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
     QTRY_COMPARE(QApplication::activeWindow(), &viewer);
 
-    QTest::keyClick(viewer.Text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(viewer.Text1->Widget(), Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::focusWidget(), dialog.Combo1);
     QCOMPARE(dialog.Combo1->lineEdit()->selectedText(), QStringLiteral("the"));
     orvane::testing::TypeText(dialog.Combo1, QStringLiteral("wax"));

@@ -387,7 +387,7 @@ void MainWindowTest::everyControlHasAnAccessibleName()
         {main.Command1, "Search for Solve"},
         {main.Command2, "Display Version Info"},
         {main.Frame1, "Orvane '97 -=- By: Kestrow"},
-        {viewer.Text1, "Solve text"},
+        {viewer.Text1->Widget(), "Solve text"},
         {viewer.Command2, "Print Solve"},
         {viewer.Command3, "Search for text"},
         {viewer.Command1, "Cancel"},

@@ -70,7 +70,7 @@ void SolveViewerTest::freshViewerLayout()
 
     // Tab order: Text1, Cancel, Print, Search for text.
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
-    QTRY_COMPARE(QApplication::focusWidget(), viewer.Text1);
+    QTRY_COMPARE(QApplication::focusWidget(), viewer.Text1->Widget());
     const QList<QPushButton*> order = {viewer.Command1, viewer.Command2, viewer.Command3};
     for (QPushButton* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -98,7 +98,7 @@ void SolveViewerTest::closingDestroysTheViewer()
     QCOMPARE(first->Text1->Text(), QStringLiteral("Solve of Alpha"));
 
     if (how == QStringLiteral("Esc")) {
-        QTest::keyClick(first->Text1, Qt::Key_Escape);
+        QTest::keyClick(first->Text1->Widget(), Qt::Key_Escape);
     } else if (how == QStringLiteral("Cancel")) {
         QTest::mouseClick(first->Command1, Qt::LeftButton);
     } else {

@@ -41,7 +41,7 @@ std::string BlankFilled(std::string_view text)
 
 WindowTestScope::WindowTestScope() : previousDirectory_(QDir::currentPath())
 {
-    windows::UnloadAllWindows();
+    platform::UnloadAllWindows();
     QDir::setCurrent(QString::fromStdString(database_.Root().string()));
     platform::message_box_recorder::Start();
     platform::message_box_recorder::ClearShown();
@@ -51,7 +51,7 @@ WindowTestScope::WindowTestScope() : previousDirectory_(QDir::currentPath())
 
 WindowTestScope::~WindowTestScope()
 {
-    windows::UnloadAllWindows();
+    platform::UnloadAllWindows();
     platform::message_box_recorder::ClearShown();
     QDir::setCurrent(previousDirectory_);
 }

@@ -5,7 +5,8 @@ target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_te
 target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 set(orvane_window_suites startup_test main_window_test solve_viewer_test find_dialog_test
-    title_search_test version_info_test accessibility_test text_fit_test command_line_test)
+    title_search_test version_info_test accessibility_test text_fit_test command_line_test
+    loading_log_test)
 # Printing needs the print server that the platform's tests set up.
 if(TARGET orvane_test_print_server)
     list(APPEND orvane_window_suites print_test)
@@ -29,6 +30,7 @@ endif()
 
 # The start-up reads an index from a disk that fails partway.
 target_link_libraries(startup_test PRIVATE orvane_test_read_failure)
+target_link_libraries(loading_log_test PRIVATE orvane_test_read_failure)
 # The texts must fit at double scale too, as on a screen of high density.
 add_test(NAME windows.text_fit_test.scale2 COMMAND text_fit_test)
 set_tests_properties(windows.text_fit_test.scale2 PROPERTIES

@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <type_traits>
 
 using namespace orvane::platform;
 using namespace Qt::StringLiterals;
@@ -26,7 +26,7 @@ public:
     KeyWatchingWindow() : box(new TextBox(this))
     {
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(box);
+        layout->addWidget(box->Widget());
     }
     TextBox* box;
     QList<int> keysReceived;
@@ -35,6 +35,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { keysReceived.append(event->key()); }
 };
 
+// The editor under the box, as it is shown on the screen and read by screen readers.
+QPlainTextEdit& Editor(TextBox& box)
+{
+    return *qobject_cast<QPlainTextEdit*>(box.Widget());
+}
+
 QString NumberedLines(int count)
 {
     QString text;
@@ -42,6 +48,62 @@ QString NumberedLines(int count)
         text += u"Line "_s + QString::number(i) + u"\r\n"_s;
     return text;
 }
+
+// The text goes in through SetText alone: none of the editor's own ways of changing the text can
+// be called on the box, nor can the box be handed on as the editor. Each check holds of the
+// editor itself, so none of them could pass by being wrong.
+template <class Box>
+concept SetsPlainText = requires(Box& box)
+{
+    box.setPlainText(QString());
+};
+template <class Box>
+concept Clears = requires(Box& box)
+{
+    box.clear();
+};
+template <class Box>
+concept AppendsText = requires(Box& box)
+{
+    box.appendPlainText(QString());
+};
+template <class Box>
+concept InsertsText = requires(Box& box)
+{
+    box.insertPlainText(QString());
+};
+template <class Box>
+concept GivesItsCursor = requires(Box& box)
+{
+    box.textCursor();
+};
+template <class Box>
+concept GivesItsDocument = requires(Box& box)
+{
+    box.document();
+};
+template <class Box>
+concept TakesADocument = requires(Box& box)
+{
+    box.setDocument(nullptr);
+};
+template <class Box>
+concept BecomesWritable = requires(Box& box)
+{
+    box.setReadOnly(false);
+};
+template <class Box>
+concept PassesAsTheEditor = std::is_convertible_v<Box*, QPlainTextEdit*>;
+template <class Box>
+concept EditableFromOutside = SetsPlainText<Box> || Clears<Box> || AppendsText<Box> ||
+    InsertsText<Box> || GivesItsCursor<Box> || GivesItsDocument<Box> || TakesADocument<Box> ||
+    BecomesWritable<Box> || PassesAsTheEditor<Box>;
+static_assert(!EditableFromOutside<TextBox>);
+static_assert(SetsPlainText<QPlainTextEdit> && Clears<QPlainTextEdit> &&
+              AppendsText<QPlainTextEdit> && InsertsText<QPlainTextEdit> &&
+              GivesItsCursor<QPlainTextEdit> && GivesItsDocument<QPlainTextEdit> &&
+              TakesADocument<QPlainTextEdit> && BecomesWritable<QPlainTextEdit> &&
+              PassesAsTheEditor<QPlainTextEdit>);
 
 } // namespace
 
@@ -87,26 +149,28 @@ void TextBoxTest::setTextRefusesMoreThanTheCapacity()
     QFETCH(QString, text);
     QFETCH(bool, accepted);
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(u"old"_s.left(capacity)));
     const QString before = box.Text();
     box.SetCapacity(capacity);
     QCOMPARE(box.SetText(text), accepted);
     QCOMPARE(box.Text(), accepted ? text : before);
     // What is shown is the text kept, each line end shown as one break.
-    QCOMPARE(box.document()->toPlainText(), QString(box.Text()).replace(u"\r\n"_s, u"\n"_s));
+    QCOMPARE(editor.document()->toPlainText(), QString(box.Text()).replace(u"\r\n"_s, u"\n"_s));
 }
 
 void TextBoxTest::textComesBackAsSetWithOneShownLinePerLineEnd()
 {
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     const QString text = u"First line\r\nSecond line\r\n\r\nFourth\tline"_s;
     QVERIFY(box.SetText(text));
     QCOMPARE(box.Text(), text);
-    QCOMPARE(box.document()->blockCount(), 4);
+    QCOMPARE(editor.document()->blockCount(), 4);
     // The empty line shows nothing.
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(box.document()->findBlockByNumber(2).layout()->lineAt(0).naturalTextWidth(), 0.0);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QCOMPARE(editor.document()->findBlockByNumber(2).layout()->lineAt(0).naturalTextWidth(), 0.0);
 }
 
 void TextBoxTest::selectionCountsEveryCharacterOfTheText_data()
@@ -128,13 +192,14 @@ void TextBoxTest::selectionCountsEveryCharacterOfTheText()
     QFETCH(int, length);
     QFETCH(QString, selected);
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(u"ab\r\ncd\r\nef"_s));
     box.SetSelection(start, length);
     QCOMPARE(box.SelStart(), start);
     QCOMPARE(box.SelLength(), length);
     QCOMPARE(box.SelText(), selected);
     // On the screen the selection covers the same characters, each line end shown as one break.
-    QCOMPARE(box.textCursor().selectedText(),
+    QCOMPARE(editor.textCursor().selectedText(),
              QString(selected).replace(u"\r\n"_s, QString(QChar::ParagraphSeparator)));
 }
 
@@ -158,11 +223,12 @@ void TextBoxTest::selectionOutsideTheTextIsClamped()
 void TextBoxTest::carriageReturnAloneBreaksTheLineInItsPlace()
 {
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     const QString text = u"ab\rcd\r\nef\n"_s;
     QVERIFY(box.SetText(text));
     QCOMPARE(box.Text(), text);
-    QCOMPARE(box.document()->blockCount(), 4);
-    QCOMPARE(box.toPlainText(), u"ab\ncd\nef\n"_s);
+    QCOMPARE(editor.document()->blockCount(), 4);
+    QCOMPARE(editor.toPlainText(), u"ab\ncd\nef\n"_s);
     for (const auto& [start, selected] : {std::pair{3, u"cd"_s}, std::pair{7, u"ef"_s}}) {
         box.SetSelection(start, 2);
         QCOMPARE(box.SelStart(), start);
@@ -174,13 +240,14 @@ void TextBoxTest::carriageReturnAloneBreaksTheLineInItsPlace()
 void TextBoxTest::keyboardSelectionIsReadBack()
 {
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(u"ab\r\ncd"_s));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
     box.SetSelection(0, 0);
-    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&editor, Qt::Key_Down);
     QCOMPARE(box.SelStart(), 4);
-    QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(box.SelStart(), 4);
     QCOMPARE(box.SelLength(), 1);
     QCOMPARE(box.SelText(), u"c"_s);
@@ -189,18 +256,19 @@ void TextBoxTest::keyboardSelectionIsReadBack()
 void TextBoxTest::setSelectionScrollsTheMatchIntoView()
 {
     TextBox box;
-    box.resize(300, 150);
+    QPlainTextEdit& editor = Editor(box);
+    editor.resize(300, 150);
     QVERIFY(box.SetText(NumberedLines(1000)));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(box.verticalScrollBar()->value(), 0);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QCOMPARE(editor.verticalScrollBar()->value(), 0);
 
     const qsizetype start = box.Text().indexOf(u"Line 700\r\n"_s);
     box.SetSelection(static_cast<int>(start), 8);
     QCOMPARE(box.SelText(), u"Line 700"_s);
-    const QRect shown = box.viewport()->rect();
-    QVERIFY(box.verticalScrollBar()->value() > 0);
-    QVERIFY(shown.contains(box.cursorRect().center()));
+    const QRect shown = editor.viewport()->rect();
+    QVERIFY(editor.verticalScrollBar()->value() > 0);
+    QVERIFY(shown.contains(editor.cursorRect().center()));
 }
 
 void TextBoxTest::copyGivesTheSelectedTextWithItsLineEnds()
@@ -215,29 +283,32 @@ void TextBoxTest::copyGivesTheSelectedTextWithItsLineEnds()
 void TextBoxTest::isReadOnly()
 {
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(u"fixed"_s));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QTest::keyClicks(&box, u"typed"_s);
-    QTest::keyClick(&box, Qt::Key_Backspace);
-    QTest::keyClick(&box, Qt::Key_Delete);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTest::keyClicks(&editor, u"typed"_s);
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    QTest::keyClick(&editor, Qt::Key_Delete);
     QCOMPARE(box.Text(), u"fixed"_s);
-    QCOMPARE(box.document()->toPlainText(), u"fixed"_s);
+    QCOMPARE(editor.document()->toPlainText(), u"fixed"_s);
 }
 
 void TextBoxTest::ctrlFFiresKeyPressSix()
 {
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(u"some text"_s));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QSignalSpy keys(&box, &TextBox::KeyPress);
-    QTest::keyClick(&box, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(&box, Qt::Key_Right);
-    QTest::keyClick(&box, 'q');
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QList<int> keys;
+    box.OnKeyPress([&keys](int code) { keys.append(code); });
+    QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QTest::keyClick(&editor, 'q');
     QCOMPARE(keys.size(), 2);
-    QCOMPARE(keys[0].at(0).toInt(), 6);
-    QCOMPARE(keys[1].at(0).toInt(), int('q'));
+    QCOMPARE(keys[0], 6);
+    QCOMPARE(keys[1], int('q'));
 }
 
 void TextBoxTest::escGoesOnToTheWindow()
@@ -246,8 +317,8 @@ void TextBoxTest::escGoesOnToTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.box->setFocus();
-    QTest::keyClick(window.box, Qt::Key_Escape);
-    QTest::keyClick(window.box, Qt::Key_Down);
+    QTest::keyClick(window.box->Widget(), Qt::Key_Escape);
+    QTest::keyClick(window.box->Widget(), Qt::Key_Down);
     QCOMPARE(window.keysReceived, QList<int>{Qt::Key_Escape});
 }
 
@@ -262,22 +333,23 @@ void TextBoxTest::selectionStaysShownWithoutTheFocus()
     const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
 
     TextBox box;
+    QPlainTextEdit& editor = Editor(box);
     QVERIFY(box.SetText(QString(40, u' ')));
-    box.resize(300, 100);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    editor.resize(300, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
     box.SetSelection(0, 20);
 
     QWidget other;
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     QApplication::setActiveWindow(&other);
-    QTRY_VERIFY(!box.isActiveWindow());
+    QTRY_VERIFY(!editor.isActiveWindow());
 
     const QColor highlight = box.palette().color(QPalette::Active, QPalette::Highlight);
-    const QImage shown = box.viewport()->grab().toImage();
-    const QRect selection =
-        box.cursorRect(box.textCursor()).united(box.cursorRect(QTextCursor(box.document())));
+    const QImage shown = editor.viewport()->grab().toImage();
+    const QRect selection = editor.cursorRect(editor.textCursor())
+                                .united(editor.cursorRect(QTextCursor(editor.document())));
     int highlighted = 0;
     for (int x = selection.left(); x <= selection.right(); ++x) {
         if (shown.pixelColor(x, selection.center().y()) == highlight)
@@ -289,14 +361,15 @@ void TextBoxTest::selectionStaysShownWithoutTheFocus()
 void TextBoxTest::longLinesAreNotWrapped()
 {
     TextBox box;
-    box.resize(200, 100);
+    QPlainTextEdit& editor = Editor(box);
+    editor.resize(200, 100);
     QVERIFY(box.SetText(QString(500, u'x') + u"\r\nshort"_s));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(box.document()->firstBlock().layout()->lineCount(), 1);
-    QVERIFY(box.horizontalScrollBar()->maximum() > 0);
-    QVERIFY(box.horizontalScrollBar()->isVisible());
-    QVERIFY(box.verticalScrollBar()->isVisible());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QCOMPARE(editor.document()->firstBlock().layout()->lineCount(), 1);
+    QVERIFY(editor.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(editor.horizontalScrollBar()->isVisible());
+    QVERIFY(editor.verticalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TextBoxTest)

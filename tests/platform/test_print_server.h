@@ -8,7 +8,8 @@
 #include <vector>
 
 // The print server that the ctest fixture `print_server` runs for the tests requiring it (see
-// platform.cmake): its queue is the default destination and writes each job to one PDF file.
+// tests/platform/CMakeLists.txt): its queue is the default destination and writes each job to one
+// PDF file.
 namespace orvane::test_print_server
 {
 

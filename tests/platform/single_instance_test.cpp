@@ -14,20 +14,49 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// The windows destroyed, by object name, in the order they went.
+QStringList& DestroyedWindows()
+{
+    static QStringList destroyed;
+    return destroyed;
+}
+
 // A one-instance window with contents that a test can change.
-class Notes final : public QWidget
+class Notes final : public QWidget, public SingleInstance<Notes>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Notes)
 public:
-    Notes() : caption(new QLabel(u"initial"_s, this)) { ++created; }
-    ~Notes() override { ++destroyed; }
-
-    static Notes& Instance() { return SingleInstance<Notes>::Get(); }
+    ~Notes() override
+    {
+        ++destroyed;
+        DestroyedWindows().append(objectName());
+    }
 
     QLabel* caption;
     static inline int created = 0;
     static inline int destroyed = 0;
+
+private:
+    Notes() : caption(new QLabel(u"initial"_s, this))
+    {
+        setObjectName(u"Notes"_s);
+        ++created;
+    }
+    friend class SingleInstance<Notes>;
+};
+
+// A second one-instance window.
+class Sheet final : public QWidget, public SingleInstance<Sheet>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Sheet)
+public:
+    ~Sheet() override { DestroyedWindows().append(objectName()); }
+
+private:
+    Sheet() { setObjectName(u"Sheet"_s); }
+    friend class SingleInstance<Sheet>;
 };
 
 constexpr char kEndProgramChild[] = "--end-program-child";
@@ -58,6 +87,7 @@ private slots:
     void theFirstReferenceCreatesTheWindowAndLaterOnesReuseIt();
     void unloadDestroysAndTheNextReferenceStartsAfresh();
     void unloadWithoutAWindowDoesNothing();
+    void unloadAllWindowsDestroysEveryLoadedWindowLastLoadedFirst();
     void endProgramCallsTheHandlerAndReturns();
     void endProgramEndsAtOnceKeepingWhatWasWritten();
 };
@@ -65,6 +95,7 @@ private slots:
 void SingleInstanceTest::cleanup()
 {
     SingleInstance<Notes>::Unload();
+    SingleInstance<Sheet>::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetEndProgramHandler({});
 }
@@ -106,6 +137,30 @@ void SingleInstanceTest::unloadWithoutAWindowDoesNothing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Notes::destroyed, destroyedBefore);
     QVERIFY(!SingleInstance<Notes>::Exists());
+}
+
+void SingleInstanceTest::unloadAllWindowsDestroysEveryLoadedWindowLastLoadedFirst()
+{
+    // Notes is loaded, unloaded and loaded again after Sheet: it is the last loaded.
+    Notes::Instance();
+    Sheet::Instance().show();
+    Notes::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Notes::Instance().show();
+    DestroyedWindows().clear();
+
+    UnloadAllWindows();
+    // Destroyed by the time it returns, each once.
+    QCOMPARE(DestroyedWindows(), (QStringList{u"Notes"_s, u"Sheet"_s}));
+    QVERIFY(!Notes::Exists());
+    QVERIFY(!Sheet::Exists());
+
+    // The next reference makes a fresh window, and a second call finds nothing left to unload.
+    QCOMPARE(Notes::Instance().caption->text(), u"initial"_s);
+    DestroyedWindows().clear();
+    UnloadAllWindows();
+    UnloadAllWindows();
+    QCOMPARE(DestroyedWindows(), QStringList{u"Notes"_s});
 }
 
 void SingleInstanceTest::endProgramCallsTheHandlerAndReturns()
