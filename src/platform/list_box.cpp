@@ -43,6 +43,12 @@ void ListBox::AddAnsiItem(std::string_view item)
     model_->AppendAnsi(item);
 }
 
+void ListBox::AddItemsOf(const ListBox& from, std::span<const int> indexes)
+{
+    from.model_->Publish();
+    model_->AppendRowsOf(*from.model_, indexes);
+}
+
 void ListBox::Clear()
 {
     model_->Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void AddItem(const QString& item);
     // AddItem of the text of Windows-1252 bytes (FromAnsi), without making a QString of it.
     void AddAnsiItem(std::string_view item);
+    // AddItem of the entries of `from` at `indexes`, in that order (AddItem(from.List(i)) for
+    // each), copied as `from` keeps them.
+    void AddItemsOf(const ListBox& from, std::span<const int> indexes);
     void Clear();
     int ListCount() const;
     QString List(int index) const;

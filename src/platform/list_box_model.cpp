@@ -76,6 +76,21 @@ void ListBoxModel::AppendAnsi(std::string_view bytes)
     Added({stored, static_cast<std::uint32_t>(bytes.size()), 0, 0});
 }
 
+void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> rows)
+{
+    entries_.reserve(entries_.size() + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The rows of a sorted list lie far apart in memory: ask for the texts some rows ahead.
+        if (i + kReadAhead < rows.size())
+            PrefetchText(from.entries_[static_cast<std::size_t>(rows[i + kReadAhead])]);
+        const ListEntry& entry = from.entries_[static_cast<std::size_t>(rows[i])];
+        const std::size_t bytes = entry.wide ? entry.length * sizeof(char16_t) : entry.length;
+        char* const stored = Reserve(bytes, entry.wide ? alignof(char16_t) : 1);
+        std::copy_n(static_cast<const char*>(entry.text), bytes, stored);
+        Added({stored, entry.length, 0, entry.wide});
+    }
+}
+
 void ListBoxModel::Added(const ListEntry& entry)
 {
     entries_.push_back(entry);

@@ -110,6 +110,7 @@ private slots:
     void sortedOrderHoldsForCharactersBeyondOneByte();
     void unsortedKeepsTheOrderOfArrival();
     void ansiItemsAreTheTextsOfTheirBytes();
+    void itemsOfAnotherListAreCopiedAsItKeepsThem();
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
@@ -314,6 +315,29 @@ void ListBoxTest::ansiItemsAreTheTextsOfTheirBytes()
     QCOMPARE(list.List(256), FromAnsi(bytes));
     QCOMPARE(list.List(257), QString());
     QCOMPARE(Rows(list).size(), 258);
+}
+
+// Entries copied from a sorted list by their indexes, repeats and all, in the order asked: texts
+// kept as bytes and as UTF-16 alike, and still whole once the list they came from is cleared.
+void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
+{
+    ListBox from;
+    from.SetSorted(true);
+    const QString longTitle = QString(70'000, u'x') + u"\u00E9nd"_s;
+    AddAll(from, {u"Zork"_s, u"\u03A9mega"_s, longTitle, u"arcade \u20AC"_s, QString()});
+    from.AddAnsiItem("\x8A"
+                     "kola");
+    const QStringList sorted = Entries(from);
+    const std::vector<int> indexes{1, 0, 5, 1, 4, 3, 2};
+    ListBox to;
+    to.AddItem(u"already there"_s);
+    to.AddItemsOf(from, indexes);
+    from.Clear();
+    QStringList expected{u"already there"_s};
+    for (const int index : indexes)
+        expected.append(sorted[index]);
+    QCOMPARE(Entries(to), expected);
+    QCOMPARE(Rows(to).size(), expected.size());
 }
 
 void ListBoxTest::indexesContainingIgnoreCase_data()
