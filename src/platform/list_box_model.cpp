@@ -134,17 +134,8 @@ QString ListBoxModel::Entry(int row) const
 
 std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
 {
-    const FoldedFinder finder(folded);
     std::vector<int> rows;
-    const std::size_t count = entries_.size();
-    for (std::size_t row = 0; row < count; ++row) {
-        // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
-        // texts some rows ahead while this one is searched, so that the reads overlap.
-        if (row + kReadAhead < count)
-            PrefetchText(entries_[row + kReadAhead]);
-        if (finder.FoundIn(entries_[row]))
-            rows.push_back(static_cast<int>(row));
-    }
+    FoldedFinder(folded).FindIn(entries_, rows);
     return rows;
 }
 

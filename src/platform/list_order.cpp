@@ -142,6 +142,19 @@ bool FoldedFinder::FoundIn(const ListEntry& entry) const
     return entry.wide ? FoundInUnits(entry) : FoundInBytes(entry);
 }
 
+void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::vector<int>& rows) const
+{
+    const std::size_t count = entries.size();
+    for (std::size_t row = 0; row < count; ++row) {
+        // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
+        // texts some rows ahead while this one is searched, so that the reads overlap.
+        if (row + kReadAhead < count)
+            PrefetchText(entries[row + kReadAhead]);
+        if (FoundIn(entries[row]))
+            rows.push_back(static_cast<int>(row));
+    }
+}
+
 bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
 {
     for (std::size_t i = 1; i < wanted_.size(); ++i) {
@@ -166,21 +179,33 @@ bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
             return static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), key)));
         };
-        // 16 places at a time, every byte read within the entry; the places found are checked in
-        // order.
-        const std::size_t span = keyCount_ == 2 ? 17 : 16;
-        for (; at <= last && at + span <= entry.length; at += 16) {
-            unsigned found = keyed(at, first);
+        // The places found among the 16 from `from` on, those before `at` left out, checked in
+        // order; true when the text begins at one of them.
+        const auto checks = [&](std::size_t from, std::size_t skip) {
+            unsigned found = keyed(from, first) & (0xFFFFu << skip);
             if (keyCount_ == 2 && found != 0)
-                found &= keyed(at + 1, second);
+                found &= keyed(from + 1, second);
             while (found != 0) {
-                const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+                const std::size_t place = from + static_cast<std::size_t>(std::countr_zero(found));
                 if (place > last)
                     return false;
                 if (starts_[bytes[place]] && MatchesAt(bytes, place))
                     return true;
                 found &= found - 1;
             }
+            return false;
+        };
+        // 16 places at a time, every byte read within the entry.
+        const std::size_t span = keyCount_ == 2 ? 17 : 16;
+        for (; at <= last && at + span <= entry.length; at += 16) {
+            if (checks(at, 0))
+                return true;
+        }
+        // The places left, fewer than 16, in one more step that ends at the last place and so
+        // reads again some places already looked at: those are left out.
+        if (at <= last && last >= 15) {
+            const std::size_t from = last - 15;
+            return checks(from, at - from);
         }
     }
 #endif
