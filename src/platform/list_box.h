@@ -33,6 +33,9 @@ public:
     // AddItem of the entries of `from` at `indexes`, in that order (AddItem(from.List(i)) for
     // each), copied as `from` keeps them.
     void AddItemsOf(const ListBox& from, std::span<const int> indexes);
+    // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
+    // (only the part written is ever touched); more entries than that still fit.
+    void ReserveAnsiItems(std::size_t items, std::size_t bytes);
     void Clear();
     int ListCount() const;
     QString List(int index) const;

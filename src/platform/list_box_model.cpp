@@ -69,6 +69,20 @@ void ListBoxModel::Append(const QString& text)
     Added({units, static_cast<std::uint32_t>(length), 0, 1});
 }
 
+void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
+{
+    // Asked for as address space only: the system gives a page the first time it is written, so
+    // what is never written costs nothing.
+    entries_.reserve(entries_.size() + count);
+    if (bytes > freeCount_) {
+        if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
+            blocks_.emplace_back(block);
+            free_ = block;
+            freeCount_ = bytes;
+        }
+    }
+}
+
 void ListBoxModel::AppendAnsi(std::string_view bytes)
 {
     char* const stored = Reserve(bytes.size(), 1);
