@@ -238,8 +238,10 @@ bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
         // The places found among the 16 from `from` on, those before `at` left out, checked in
         // order; true when the text begins at one of them.
         const auto checks = [&](std::size_t from, std::size_t skip) {
+            // Both keys before any test: which places hold the first key alone is as good as
+            // random, and a branch on it would be mispredicted about every other title.
             unsigned found = keyed(from, first) & (0xFFFFu << skip);
-            if (keyCount_ == 2 && found != 0)
+            if (keyCount_ == 2)
                 found &= keyed(from + 1, second);
             while (found != 0) {
                 const std::size_t place = from + static_cast<std::size_t>(std::countr_zero(found));
