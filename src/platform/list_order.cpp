@@ -206,7 +206,12 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::vector<int>& 
         // texts some rows ahead while this one is searched, so that the reads overlap.
         if (row + kReadAhead < count)
             PrefetchText(entries[row + kReadAhead]);
-        if (FoundIn(entries[row]))
+        // FoundIn, with the scan of bytes taken into the loop.
+        const ListEntry& entry = entries[row];
+        const bool found =
+            wanted_.size() <= entry.length &&
+            (wanted_.empty() || (entry.wide ? FoundInUnits(entry) : FoundInBytes(entry)));
+        if (found)
             rows.push_back(static_cast<int>(row));
     }
 }
@@ -220,7 +225,7 @@ bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
     return true;
 }
 
-bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
+inline bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
 {
     const unsigned char* const bytes = entry.Bytes();
     const std::size_t last = entry.length - wanted_.size(); // the last place the text can begin
