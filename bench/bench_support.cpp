@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include "database/index_reader.h"
+#include "process_peak.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -50,13 +51,7 @@ void ResetPeakMemory()
 
 double PeakMemoryMegabytes()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // given in kB
-        }
-    }
-    return 0.0;
+    return OwnPeakMegabytes();
 }
 
 void ReportPeakMemory(benchmark::State& state)
@@ -100,7 +95,7 @@ std::int64_t IndexLineCount(const std::filesystem::path& root, database::Collect
     return count;
 }
 
-int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+int RunProcess(const std::vector<std::string>& args, const ProcessOptions& options)
 {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -108,18 +103,28 @@ int RunProcess(const std::vector<std::string>& args, const std::filesystem::path
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    char locale[] = "LC_ALL=C";
-    char* envp[] = {locale, nullptr};
+    std::vector<std::string> environment{"LC_ALL=C"};
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (options.output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!workDir.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    if (!options.workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
     }
     pid_t child = 0;
-    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp);
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         return -1;
@@ -129,6 +134,21 @@ int RunProcess(const std::vector<std::string>& args, const std::filesystem::path
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+std::filesystem::path OutputFile(std::string_view name)
+{
+    const std::filesystem::path folder = BenchDatabase("output");
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder / std::string(name);
+}
+
+std::uintmax_t FileBytes(const std::filesystem::path& path)
+{
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, failed);
+    return failed ? 0 : bytes;
 }
 
 double ChildCpuSeconds()

@@ -57,11 +57,26 @@ public:
     std::string text;
 };
 
-// Runs a program to its end with its output thrown away, as a shell would start it but without
-// one: `args[0]` is the program's path. `workDir` is its current directory (this one when empty).
-// The environment holds only LC_ALL=C, so tools that read text do so byte by byte. Returns the
+// How a program is run: its current directory (this one when empty), the file its output goes to
+// (a real file, truncated first: a tool that finds its output is /dev/null may stop at the first
+// result, which would not be the same work), and what the environment holds besides LC_ALL=C.
+struct ProcessOptions {
+    std::filesystem::path workDir;
+    std::filesystem::path output;
+    std::vector<std::string> environment;
+};
+
+// Runs a program to its end, as a shell would start it but without one: `args[0]` is the
+// program's path. Without an output file in `options` its output is thrown away. The environment
+// holds LC_ALL=C, so tools that read text do so byte by byte, and what `options` adds. Returns the
 // exit status, or -1 when it could not be started or did not exit normally.
-int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+int RunProcess(const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// A file for a benchmarked program's output, in the build tree beside the generated databases.
+std::filesystem::path OutputFile(std::string_view name);
+
+// The size of a file in bytes; 0 when it cannot be read.
+std::uintmax_t FileBytes(const std::filesystem::path& path);
 
 // CPU time, user and system, of the child processes that have ended so far, in seconds.
 double ChildCpuSeconds();

@@ -1,16 +1,24 @@
 // The start-up catalogue: from the title screen's Enter button to the main window showing its
 // first list, sorted, with both lists filled (LoadCollections into the real lists, the title
 // screen's bars moving as it reads) — for the 722 titles of the sample database and for 1,000,000
-// titles. Beside it: the same two index files read by the same loader into a std::vector of
-// std::string per collection, the first one then sorted by std::stable_sort with letter case
-// ignored — what the catalogue costs without a window.
+// titles.
+//
+// Beside the 1,000,000 titles: GNU sort ordering the same 500,000 A to K titles with letter case
+// ignored and equal ones in their order (`sort -f -s`, bytes as they are), from a file of those
+// titles to a file — the same work done as well as a general tool does it. Its process start-up
+// is some milliseconds of its half second. Beside the 722 titles (informative): the same two
+// index files read by the same loader into a std::vector of std::string per collection, the first
+// one then sorted by std::stable_sort with letter case ignored.
 
 #include "bench_support.h"
+#include "database/index_reader.h"
+#include "database/index_record.h"
 #include "platform/list_box.h"
 #include "window_bench.h"
 #include "windows/main_window.h"
 
 #include <array>
+#include <fstream>
 
 namespace orvane::bench
 {
@@ -25,8 +33,10 @@ struct CatalogueCase {
 };
 constexpr std::array<CatalogueCase, 2> kCatalogues{{
     {"Start-up catalogue, 722 titles", "", 0.020, 0},
-    {"Start-up catalogue, 1,000,000 titles", "catalogue-500000", 1.0, 400},
+    {"Enter to List1 painted, sorted A-K half of 1,000,000 titles", "catalogue-500000", 1.0, 400},
 }};
+// The largest catalogue's Enter, held to this share of sort's time.
+constexpr double kSortRatio = 0.30;
 
 std::filesystem::path RootOf(const CatalogueCase& catalogue)
 {
@@ -58,6 +68,9 @@ void EnterProgram(benchmark::State& state, const CatalogueCase& catalogue)
     ReportPeakMemory(state);
     state.counters["titles"] = static_cast<double>(titles);
     TargetTimeAtMost(state, catalogue.targetSeconds);
+    if (!catalogue.database.empty()) {
+        TargetRatioAtMost(state, kSortRatio);
+    }
     if (catalogue.targetMegabytes > 0) {
         TargetMemoryAtMost(state, catalogue.targetMegabytes);
     }
@@ -82,6 +95,46 @@ void FillPlainCatalogues(benchmark::State& state, const CatalogueCase& catalogue
     ReportPeakMemory(state);
 }
 
+// The A to K titles of a database, one a line, in a file beside its db/ folder: written once.
+std::filesystem::path TitlesFile(const std::filesystem::path& root)
+{
+    const std::filesystem::path file = root / "titles-a-k.txt";
+    const std::filesystem::path index =
+        root / database::CollectionFor(database::CollectionId::AtoK).indexPath;
+    std::error_code failed;
+    if (std::filesystem::exists(file, failed) &&
+        std::filesystem::last_write_time(file, failed) >=
+            std::filesystem::last_write_time(index, failed)) {
+        return file;
+    }
+    database::IndexLineReader lines;
+    if (!lines.Open(index)) {
+        return {};
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    while (const auto line = lines.NextLine()) {
+        out << database::TitleField(*line) << '\n';
+    }
+    return out ? file : std::filesystem::path();
+}
+
+void SortTitles(benchmark::State& state, const CatalogueCase& catalogue)
+{
+    const std::filesystem::path titles = TitlesFile(RootOf(catalogue));
+    const std::vector<std::string> args{ORVANE_SORT, "-f", "-s", titles.string()};
+    const ProcessOptions options{
+        .workDir = {}, .output = OutputFile("sorted-titles.txt"), .environment = {}};
+    if (titles.empty() || RunProcess(args, options) != 0) {
+        state.SkipWithError("no titles to sort; run orvane-bigdb (make bench does)");
+        return;
+    }
+    const double since = ChildCpuSeconds();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunProcess(args, options));
+    }
+    CountChildCpu(state, since);
+}
+
 } // namespace
 
 void RegisterCatalogueBenchmarks()
@@ -92,11 +145,19 @@ void RegisterCatalogueBenchmarks()
             [&catalogue](benchmark::State& s) { EnterProgram(s, catalogue); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(
-            BaselineName(catalogue.row, "vector<string> + stable_sort").c_str(),
-            [&catalogue](benchmark::State& s) { FillPlainCatalogues(s, catalogue); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        if (catalogue.database.empty()) {
+            benchmark::RegisterBenchmark(
+                BaselineName(catalogue.row, "vector<string> + stable_sort").c_str(),
+                [&catalogue](benchmark::State& s) { FillPlainCatalogues(s, catalogue); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        } else {
+            benchmark::RegisterBenchmark(
+                BaselineName(catalogue.row, "sort -f -s").c_str(),
+                [&catalogue](benchmark::State& s) { SortTitles(s, catalogue); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 

@@ -11,6 +11,10 @@ on the wall otherwise. The ratio is figure / baseline. The CPU ratio sets the CP
 sides beside each other (a program's own and that of the programs it ran, counted in
 child_cpu_time): on a busy machine it shows the cost of the code apart from the waiting.
 
+A benchmark with the counter measured_memory (MB) stands for that memory rather than a time: the
+ratio of such a row compares memory (a program's peak beside another's, or beside the size of the
+files it holds). A row without a target is informative.
+
 Counters on the figure's benchmark set its targets: target_ratio_min and target_ratio_max for the
 ratio, target_time_max (seconds) for the figure's own time, target_memory_max (MB) for its
 peak_memory counter, which the table shows beside the figure.
@@ -58,16 +62,21 @@ class Figure:
             return
         unit = TO_SECONDS[entry.get("time_unit", "ns")]
         self.throughput = entry.get("bytes_per_second")
+        self.memory = entry.get("measured_memory")
         self.seconds = entry["real_time"] * unit
         # CPU time of the benchmark itself and of the programs it ran.
         self.cpu_seconds = entry["cpu_time"] * unit + entry.get("child_cpu_time", 0.0)
 
     def value(self):
+        if self.memory is not None:
+            return self.memory
         return self.throughput if self.throughput is not None else self.seconds
 
     def text(self, subject):
         if self.error:
             return f"{subject}: {self.error}"
+        if self.memory is not None:
+            return f"{subject} {self.memory:.1f} MB"
         text = (f"{subject} {self.throughput / 1e9:.2f} GB/s" if self.throughput is not None
                 else f"{subject} {duration(self.seconds)}")
         if "peak_memory" in self.entry:
@@ -114,6 +123,8 @@ def target_text(figure, ratio):
     def verdict(ok):
         return "no baseline" if ok is None else "met" if ok else "MISSED"
 
+    if not checks:
+        return "informative"
     return ", ".join(f"{sign} {bound:.2f}: {verdict(ok)}" if isinstance(bound, float)
                      else f"{sign} {bound}: {verdict(ok)}" for sign, bound, ok in checks)
 
@@ -132,7 +143,8 @@ def print_table(named, out=sys.stdout):
             baseline_text = baseline.text(base_subject)
             if not figure.error and not baseline.error and baseline.value() > 0:
                 ratio = figure.value() / baseline.value()
-                if figure.throughput is None and baseline.cpu_seconds > 0:
+                if (figure.throughput is None and figure.memory is None
+                        and baseline.memory is None and baseline.cpu_seconds > 0):
                     cpu_ratio = figure.cpu_seconds / baseline.cpu_seconds
         lines.append((row, figure.text(subject), baseline_text,
                       "" if ratio is None else f"{ratio:.2f}",

@@ -1,7 +1,9 @@
 // LoadSolve of the first, a middle and the last title of indexes of 1,000, 100,000 and 1,000,000
 // lines, beside GNU grep finding the same line of the same index as a program of its own (the
 // way a user would look a title up by hand). Both are timed by the clock on the wall, and both
-// read an index that is already in the page cache.
+// read an index that is already in the page cache. These rows are informative: LoadSolve runs in
+// this process, grep pays for starting a program. The fair comparison is the orvane-db show rows,
+// a program against a program, each writing what it found to a file.
 
 #include "bench_support.h"
 #include "database/index_record.h"
@@ -73,10 +75,6 @@ void LoadByTitle(benchmark::State& state, const IndexCase& index, Position posit
     }
     ReportPeakMemory(state);
     state.counters["blocks"] = static_cast<double>(database::ReadIndexRecord(line).blockCount);
-    // The whole largest index, read to its end, in no more time than grep takes to do the same.
-    if (&index == &kIndexes.back() && position == Position::Last) {
-        TargetRatioAtMost(state, 1.0);
-    }
 }
 
 // grep stops at the first line that is exactly this one (-x: a line that merely holds the title
@@ -93,35 +91,43 @@ void GrepLine(benchmark::State& state, const IndexCase& index, Position position
         "-e",
         line + "\r",
         (root / database::CollectionFor(CollectionId::AtoK).indexPath).string()};
-    if (line.empty() || RunProcess(args) != 0) {
+    const ProcessOptions options{
+        .workDir = {}, .output = OutputFile("grep-line.txt"), .environment = {}};
+    if (line.empty() || RunProcess(args, options) != 0) {
         state.SkipWithError("grep does not find the line");
         return;
     }
     const double since = ChildCpuSeconds();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RunProcess(args));
+        benchmark::DoNotOptimize(RunProcess(args, options));
     }
     CountChildCpu(state, since);
 }
 
 #ifdef ORVANE_DB_TOOL
 // The whole load as a program of its own: orvane-db show through LoadSolve, from the database's
-// folder, with the text written to nowhere.
+// folder, with the text written to a file as grep writes its line. Held to 0.90 of grep's time
+// for the largest index.
 void ShowTitle(benchmark::State& state, const IndexCase& index, Position position)
 {
     const auto root = BenchDatabase(index.database);
     const std::string& line = LineFor(index, position);
     const std::vector<std::string> args{ORVANE_DB_TOOL, "show", "--collection", "1",
                                         std::string(database::TitleField(line))};
-    if (line.empty() || RunProcess(args, root) != 0) {
+    const ProcessOptions options{
+        .workDir = root, .output = OutputFile("orvane-db-show.txt"), .environment = {}};
+    if (line.empty() || RunProcess(args, options) != 0) {
         state.SkipWithError("orvane-db show does not load the title");
         return;
     }
     const double since = ChildCpuSeconds();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RunProcess(args, root));
+        benchmark::DoNotOptimize(RunProcess(args, options));
     }
     CountChildCpu(state, since);
+    if (&index == &kIndexes.back()) {
+        TargetRatioAtMost(state, 0.90);
+    }
 }
 #endif
 

@@ -1,7 +1,8 @@
 // The title search over the 1,000,000 titles of the main window's catalogues: from Enter in the
 // search window's text to its results list painted, for a common word and for a rare one. Beside
-// it: the same titles as std::string, each folded to one letter case and searched with
-// std::string_view::find, the matches copied into a std::vector — the search without a window.
+// it: GNU grep finding the same word with letter case ignored in both index files (`grep -i -F`,
+// bytes as they are), writing the lines it finds to a file — the same search as a general tool
+// does it, held against the window's whole wait.
 
 #include "bench_support.h"
 #include "platform/ansi_text.h"
@@ -25,11 +26,12 @@ constexpr std::string_view kCatalogue = "catalogue-500000";
 struct SearchCase {
     std::string_view row;
     std::string_view word; // Windows-1252
+    double targetRatio;    // of grep's time
 };
 // A word in one title of fourteen, and words that stand together in a dozen titles.
 constexpr std::array<SearchCase, 2> kSearches{{
-    {"Title search, common word, 1,000,000 titles", "tower"},
-    {"Title search, rare words, 1,000,000 titles", "dream racer of time"},
+    {"Title search, common word, 1,000,000 titles", "tower", 0.30},
+    {"Title search, rare words, 1,000,000 titles", "dream racer of time", 0.20},
 }};
 
 // The main window over the 1,000,000 titles, entered once for every search.
@@ -66,44 +68,27 @@ void SearchWindow(benchmark::State& state, const SearchCase& search)
     }
     state.counters["matches"] = window.List1->ListCount();
     TargetTimeAtMost(state, 0.100);
+    TargetRatioAtMost(state, search.targetRatio);
 }
 
-const PlainCatalogues& Plain()
+void GrepTitles(benchmark::State& state, const SearchCase& search)
 {
-    static const PlainCatalogues plain = [] {
-        PlainCatalogues loaded;
-        database::LoadCollections(loaded, BenchDatabase(kCatalogue));
-        loaded.SortFirst();
-        return loaded;
-    }();
-    return plain;
-}
-
-void SearchStrings(benchmark::State& state, const SearchCase& search)
-{
-    const PlainCatalogues& plain = Plain();
-    std::string word(search.word);
-    for (char& c : word) {
-        c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+    const auto root = BenchDatabase(kCatalogue);
+    std::vector<std::string> args{ORVANE_GREP, "-i", "-F", "-e", std::string(search.word)};
+    for (const database::Collection& collection : database::kCollections) {
+        args.push_back((root / collection.indexPath).string());
     }
-    std::vector<std::string> found;
-    std::string folded;
+    const ProcessOptions options{
+        .workDir = {}, .output = OutputFile("grep-titles.txt"), .environment = {}};
+    if (RunProcess(args, options) != 0) {
+        state.SkipWithError("grep finds nothing; run orvane-bigdb (make bench does)");
+        return;
+    }
+    const double since = ChildCpuSeconds();
     for (auto _ : state) {
-        found.clear();
-        for (const auto& titles : plain.titles) {
-            for (const std::string& title : titles) {
-                folded.resize(title.size());
-                std::transform(title.begin(), title.end(), folded.begin(), [](char c) {
-                    return static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-                });
-                if (std::string_view(folded).find(word) != std::string_view::npos) {
-                    found.push_back(title);
-                }
-            }
-        }
-        benchmark::DoNotOptimize(found.data());
+        benchmark::DoNotOptimize(RunProcess(args, options));
     }
-    state.counters["matches"] = static_cast<double>(found.size());
+    CountChildCpu(state, since);
 }
 
 } // namespace
@@ -115,8 +100,8 @@ void RegisterTitleSearchBenchmarks()
                                      [&search](benchmark::State& s) { SearchWindow(s, search); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(BaselineName(search.row, "std::string find loop").c_str(),
-                                     [&search](benchmark::State& s) { SearchStrings(s, search); })
+        benchmark::RegisterBenchmark(BaselineName(search.row, "grep -i -F").c_str(),
+                                     [&search](benchmark::State& s) { GrepTitles(s, search); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -13,6 +13,7 @@ namespace orvane::bench
 void RegisterCatalogueBenchmarks();
 void RegisterTitleSearchBenchmarks();
 void RegisterSolveViewerBenchmarks();
+void RegisterStartupBenchmarks();
 } // namespace orvane::bench
 
 int main(int argc, char** argv)
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     orvane::bench::RegisterCatalogueBenchmarks();
     orvane::bench::RegisterTitleSearchBenchmarks();
     orvane::bench::RegisterSolveViewerBenchmarks();
+    // Programs of their own, started by this one.
+    orvane::bench::RegisterStartupBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     orvane::bench::UnloadWindows();
     benchmark::Shutdown();

@@ -29,6 +29,7 @@ std::optional<CollectionId> LoadCollections(CatalogueSink& sink, const std::file
     std::array<IndexLineReader, 2> indexes;
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         indexes[i].Open(folder, FileNameOf(kCollections[i].indexPath));
+        sink.ExpectIndexBytes(kCollections[i].id, indexes[i].FileBytes());
     }
     auto failed = [&indexes]() -> std::optional<CollectionId> {
         for (std::size_t i = 0; i < indexes.size(); ++i) {

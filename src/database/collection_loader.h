@@ -2,6 +2,7 @@
 
 #include "collections.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,13 @@ class CatalogueSink
 {
 public:
     virtual ~CatalogueSink() = default;
+    // Before the titles of a collection arrive: its index holds `indexBytes` bytes, so its titles
+    // hold no more than that. A catalogue can take its room once rather than grow into it.
+    virtual void ExpectIndexBytes(CollectionId collection, std::uint64_t indexBytes)
+    {
+        static_cast<void>(collection);
+        static_cast<void>(indexBytes);
+    }
     virtual void AddTitle(CollectionId collection, std::string_view title) = 0;
     // From 0 to 100.
     virtual void SetProgress(CollectionId collection, float value) = 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -80,6 +81,11 @@ bool IndexLineReader::Start(FileHandle file)
         return false;
     }
     file_ = std::move(file);
+    struct stat status {
+    };
+    fileBytes_ = ::fstat(file_.get(), &status) == 0 && status.st_size > 0
+                     ? static_cast<std::uint64_t>(status.st_size)
+                     : 0;
     buffer_.resize(kChunkSize);
     begin_ = end_ = 0;
     eof_ = false;
@@ -92,6 +98,7 @@ bool IndexLineReader::Start(FileHandle file)
 void IndexLineReader::Close()
 {
     file_.Close();
+    fileBytes_ = 0;
     begin_ = end_ = 0;
     eof_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include "database_files.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,8 @@ public:
     bool Open(const DatabaseFolder& folder, std::string_view name);
     void Close();
     bool IsOpen() const { return static_cast<bool>(file_); }
+    // The size of the file as it was opened, in bytes: how much the lines hold at most.
+    std::uint64_t FileBytes() const { return fileBytes_; }
 
     // True once every line has been handed out (also when the file is not open), or once
     // reading failed.
@@ -46,6 +49,7 @@ private:
     bool Fill();
 
     FileHandle file_;
+    std::uint64_t fileBytes_ = 0;
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_

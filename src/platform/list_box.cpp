@@ -43,6 +43,17 @@ void ListBox::AddAnsiItem(std::string_view item)
     model_->AppendAnsi(item);
 }
 
+void ListBox::AddItemsOf(const ListBox& from, std::span<const int> indexes)
+{
+    from.model_->Publish();
+    model_->AppendRowsOf(*from.model_, indexes);
+}
+
+void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
+{
+    model_->ReserveRoom(items, bytes);
+}
+
 void ListBox::Clear()
 {
     model_->Clear();

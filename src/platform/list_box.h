@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     void AddItem(const QString& item);
     // AddItem of the text of Windows-1252 bytes (FromAnsi), without making a QString of it.
     void AddAnsiItem(std::string_view item);
+    // AddItem of the entries of `from` at `indexes`, in that order (AddItem(from.List(i)) for
+    // each), copied as `from` keeps them.
+    void AddItemsOf(const ListBox& from, std::span<const int> indexes);
+    // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
+    // (only the part written is ever touched); more entries than that still fit.
+    void ReserveAnsiItems(std::size_t items, std::size_t bytes);
     void Clear();
     int ListCount() const;
     QString List(int index) const;

@@ -69,11 +69,40 @@ void ListBoxModel::Append(const QString& text)
     Added({units, static_cast<std::uint32_t>(length), 0, 1});
 }
 
+void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
+{
+    // Asked for as address space only: the system gives a page the first time it is written, so
+    // what is never written costs nothing.
+    entries_.reserve(entries_.size() + count);
+    if (bytes > freeCount_) {
+        if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
+            blocks_.emplace_back(block);
+            free_ = block;
+            freeCount_ = bytes;
+        }
+    }
+}
+
 void ListBoxModel::AppendAnsi(std::string_view bytes)
 {
     char* const stored = Reserve(bytes.size(), 1);
     std::copy(bytes.begin(), bytes.end(), stored);
     Added({stored, static_cast<std::uint32_t>(bytes.size()), 0, 0});
+}
+
+void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> rows)
+{
+    entries_.reserve(entries_.size() + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The rows of a sorted list lie far apart in memory: ask for the texts some rows ahead.
+        if (i + kReadAhead < rows.size())
+            PrefetchText(from.entries_[static_cast<std::size_t>(rows[i + kReadAhead])]);
+        const ListEntry& entry = from.entries_[static_cast<std::size_t>(rows[i])];
+        const std::size_t bytes = entry.wide ? entry.length * sizeof(char16_t) : entry.length;
+        char* const stored = Reserve(bytes, entry.wide ? alignof(char16_t) : 1);
+        std::copy_n(static_cast<const char*>(entry.text), bytes, stored);
+        Added({stored, entry.length, 0, entry.wide});
+    }
 }
 
 void ListBoxModel::Added(const ListEntry& entry)
@@ -119,17 +148,8 @@ QString ListBoxModel::Entry(int row) const
 
 std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
 {
-    const FoldedFinder finder(folded);
     std::vector<int> rows;
-    const std::size_t count = entries_.size();
-    for (std::size_t row = 0; row < count; ++row) {
-        // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
-        // texts some rows ahead while this one is searched, so that the reads overlap.
-        if (row + kReadAhead < count)
-            PrefetchText(entries_[row + kReadAhead]);
-        if (finder.FoundIn(entries_[row]))
-            rows.push_back(static_cast<int>(row));
-    }
+    FoldedFinder(folded).FindIn(entries_, rows);
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     void Append(const QString& text);
     // Appends the entry of Windows-1252 bytes `bytes` (as Append(FromAnsi(bytes)) would).
     void AppendAnsi(std::string_view bytes);
+    // Appends the entries of `from` at `rows` (of its view; call its Publish first), in that
+    // order, copied as they are kept there, without making text of them.
+    void AppendRowsOf(const ListBoxModel& from, std::span<const int> rows);
+    // Takes room for `count` more entries and `bytes` more bytes of text in one piece each.
+    void ReserveRoom(std::size_t count, std::size_t bytes);
     void Clear();
     // All entries, shown or not yet shown.
     int Count() const { return static_cast<int>(entries_.size()); }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,9 @@ namespace
 constexpr std::size_t kChunkCharacters = 8;
 // A group of entries this small is finished by comparing the texts themselves.
 constexpr std::size_t kSmallGroup = 16;
+// A group of entries at least this large is put in the order of its chunks a byte at a time
+// (a radix sort); a smaller one by comparing them.
+constexpr std::size_t kRadixGroup = 256;
 // In a chunk, a sort key that may need more than a byte: it ends the chunk.
 constexpr std::uint64_t kBeyondByte = 0xFF;
 
@@ -40,18 +46,26 @@ private:
     const std::array<unsigned char, 256>& bytes_;
 };
 
-// FoldedLess for texts known to agree before `depth`.
-bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
-                    std::size_t depth)
+// The order of two texts known to agree before `depth`: below 0 when `a` comes first, 0 when they
+// are equal, above 0 when `b` comes first.
+int FoldedCompareFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
+                      std::size_t depth)
 {
     const std::size_t common = std::min(a.length, b.length);
     for (std::size_t i = depth; i < common; ++i) {
         const std::uint32_t x = keys.At(a, i);
         const std::uint32_t y = keys.At(b, i);
         if (x != y)
-            return x < y;
+            return x < y ? -1 : 1;
     }
-    return a.length < b.length;
+    return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+}
+
+// FoldedLess for texts known to agree before `depth`.
+bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
+                    std::size_t depth)
+{
+    return FoldedCompareFrom(keys, a, b, depth) < 0;
 }
 
 // The sort keys of the characters from `depth` on, a byte each, the first in the highest bits, 0
@@ -83,6 +97,48 @@ bool NeedsTexts(std::uint64_t chunk)
 {
     const std::uint64_t last = chunk & 0xFF;
     return last == 0 || last == kBeyondByte;
+}
+
+struct Slot {
+    std::uint64_t chunk;
+    std::uint32_t entry;
+};
+
+struct RoomFree {
+    void operator()(Slot* room) const noexcept { FreeLarge(room); }
+};
+
+// Puts slots in the order of their chunks, those with equal chunks in the order they stand in: a
+// pass for each byte of the chunk, from the lowest, each moving every slot once to the place its
+// byte gives it, between the slots and `scratch` (room for as many). A byte that all the slots
+// share takes no pass.
+void SortByChunkBytes(Slot* first, Slot* last, Slot* scratch)
+{
+    constexpr std::size_t kBytes = sizeof(std::uint64_t);
+    const auto count = static_cast<std::size_t>(last - first);
+    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    for (const Slot* slot = first; slot != last; ++slot) {
+        for (std::size_t b = 0; b < kBytes; ++b)
+            ++counts[b][(slot->chunk >> (8 * b)) & 0xFF];
+    }
+    Slot* from = first;
+    Slot* to = scratch;
+    for (std::size_t b = 0; b < kBytes; ++b) {
+        std::array<std::uint32_t, 256>& places = counts[b];
+        if (places[(first->chunk >> (8 * b)) & 0xFF] == count)
+            continue;
+        std::uint32_t place = 0;
+        for (std::uint32_t& bucket : places) {
+            const std::uint32_t inBucket = bucket;
+            bucket = place;
+            place += inBucket;
+        }
+        for (const Slot* slot = from; slot != from + count; ++slot)
+            to[places[(slot->chunk >> (8 * b)) & 0xFF]++] = *slot;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
 }
 
 } // namespace
@@ -142,6 +198,24 @@ bool FoldedFinder::FoundIn(const ListEntry& entry) const
     return entry.wide ? FoundInUnits(entry) : FoundInBytes(entry);
 }
 
+void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::vector<int>& rows) const
+{
+    const std::size_t count = entries.size();
+    for (std::size_t row = 0; row < count; ++row) {
+        // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
+        // texts some rows ahead while this one is searched, so that the reads overlap.
+        if (row + kReadAhead < count)
+            PrefetchText(entries[row + kReadAhead]);
+        // FoundIn, with the scan of bytes taken into the loop.
+        const ListEntry& entry = entries[row];
+        const bool found =
+            wanted_.size() <= entry.length &&
+            (wanted_.empty() || (entry.wide ? FoundInUnits(entry) : FoundInBytes(entry)));
+        if (found)
+            rows.push_back(static_cast<int>(row));
+    }
+}
+
 bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
 {
     for (std::size_t i = 1; i < wanted_.size(); ++i) {
@@ -151,7 +225,7 @@ bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
     return true;
 }
 
-bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
+inline bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
 {
     const unsigned char* const bytes = entry.Bytes();
     const std::size_t last = entry.length - wanted_.size(); // the last place the text can begin
@@ -166,21 +240,35 @@ bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
             return static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), key)));
         };
-        // 16 places at a time, every byte read within the entry; the places found are checked in
-        // order.
-        const std::size_t span = keyCount_ == 2 ? 17 : 16;
-        for (; at <= last && at + span <= entry.length; at += 16) {
-            unsigned found = keyed(at, first);
-            if (keyCount_ == 2 && found != 0)
-                found &= keyed(at + 1, second);
+        // The places found among the 16 from `from` on, those before `at` left out, checked in
+        // order; true when the text begins at one of them.
+        const auto checks = [&](std::size_t from, std::size_t skip) {
+            // Both keys before any test: which places hold the first key alone is as good as
+            // random, and a branch on it would be mispredicted about every other title.
+            unsigned found = keyed(from, first) & (0xFFFFu << skip);
+            if (keyCount_ == 2)
+                found &= keyed(from + 1, second);
             while (found != 0) {
-                const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+                const std::size_t place = from + static_cast<std::size_t>(std::countr_zero(found));
                 if (place > last)
                     return false;
                 if (starts_[bytes[place]] && MatchesAt(bytes, place))
                     return true;
                 found &= found - 1;
             }
+            return false;
+        };
+        // 16 places at a time, every byte read within the entry.
+        const std::size_t span = keyCount_ == 2 ? 17 : 16;
+        for (; at <= last && at + span <= entry.length; at += 16) {
+            if (checks(at, 0))
+                return true;
+        }
+        // The places left, fewer than 16, in one more step that ends at the last place and so
+        // reads again some places already looked at: those are left out.
+        if (at <= last && last >= 15) {
+            const std::size_t from = last - 15;
+            return checks(from, at - from);
         }
     }
 #endif
@@ -240,14 +328,14 @@ bool FoldedLess(const ListEntry& a, const ListEntry& b)
 // million comparisons a million entries take. Instead the entries are sorted by the keys of their
 // first eight characters, held beside them; each group that agrees on those is sorted by the next
 // eight, and so on, so that each text is read once for every eight characters it shares with
-// others. Entries that compare equal keep their order of arrival: their position in `entries`
-// settles the ties, so the sorts need no room of their own.
+// others. A large group is put in order of its keys a byte at a time, which moves each entry's
+// key a fixed number of times instead of comparing it some twenty times. Entries that compare
+// equal keep their order of arrival: their position in `entries` settles the ties, and the byte
+// passes keep the order of equal keys.
 void SortByFoldedText(std::span<ListEntry> entries)
 {
-    struct Slot {
-        std::uint64_t chunk;
-        std::uint32_t entry;
-    };
+    if (entries.empty())
+        return;
     struct Group {
         std::size_t begin;
         std::size_t end;
@@ -256,6 +344,11 @@ void SortByFoldedText(std::span<ListEntry> entries)
 
     const SortKeyReader keys;
     std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
+    // Room for as many slots, for the chunk sorts and then for the entries in order.
+    const std::unique_ptr<Slot[], RoomFree> scratch(
+        static_cast<Slot*>(AllocateLarge(entries.size() * sizeof(Slot))));
+    if (!scratch)
+        throw std::bad_alloc();
     for (std::size_t i = 0; i < entries.size(); ++i)
         ranks[i] = {ChunkAt(keys, entries[i], 0), static_cast<std::uint32_t>(i)};
 
@@ -264,13 +357,8 @@ void SortByFoldedText(std::span<ListEntry> entries)
     };
     const auto byText = [&](std::size_t depth) {
         return [&keys, &entries, depth](const Slot& a, const Slot& b) {
-            const ListEntry& x = entries[a.entry];
-            const ListEntry& y = entries[b.entry];
-            if (FoldedLessFrom(keys, x, y, depth))
-                return true;
-            if (FoldedLessFrom(keys, y, x, depth))
-                return false;
-            return a.entry < b.entry;
+            const int order = FoldedCompareFrom(keys, entries[a.entry], entries[b.entry], depth);
+            return order != 0 ? order < 0 : a.entry < b.entry;
         };
     };
     std::vector<Group> groups{{0, ranks.size(), 0}};
@@ -284,7 +372,10 @@ void SortByFoldedText(std::span<ListEntry> entries)
             continue;
         }
 
-        std::sort(first, last, byChunk);
+        if (group.end - group.begin >= kRadixGroup)
+            SortByChunkBytes(&*first, &*first + (last - first), scratch.get());
+        else
+            std::sort(first, last, byChunk);
         for (auto run = first; run != last;) {
             const std::uint64_t chunk = run->chunk;
             const auto runEnd =
@@ -307,14 +398,14 @@ void SortByFoldedText(std::span<ListEntry> entries)
         }
     }
 
-    std::vector<ListEntry, LargeAllocator<ListEntry>> sorted;
-    sorted.reserve(entries.size());
+    // The entries are gathered in order into the room the chunk sorts used, and copied back.
+    static_assert(sizeof(ListEntry) == sizeof(Slot) && alignof(ListEntry) <= alignof(Slot));
     for (std::size_t i = 0; i < ranks.size(); ++i) {
         if (i + kReadAhead < ranks.size())
             Prefetch(&entries[ranks[i + kReadAhead].entry]);
-        sorted.push_back(entries[ranks[i].entry]);
+        std::memcpy(scratch.get() + i, &entries[ranks[i].entry], sizeof(ListEntry));
     }
-    std::copy(sorted.begin(), sorted.end(), entries.begin());
+    std::memcpy(entries.data(), scratch.get(), entries.size() * sizeof(ListEntry));
 }
 
 } // namespace orvane::platform

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::platform
 {
@@ -73,6 +74,8 @@ public:
     explicit FoldedFinder(std::u16string_view wanted);
 
     bool FoundIn(const ListEntry& entry) const;
+    // Appends to `rows` the positions in `entries`, in order, of the entries that hold the text.
+    void FindIn(std::span<const ListEntry> entries, std::vector<int>& rows) const;
 
 private:
     bool FoundInBytes(const ListEntry& entry) const;

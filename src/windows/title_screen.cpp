@@ -1,6 +1,7 @@
 #include "windows/title_screen.h"
 
 #include "database/collection_loader.h"
+#include "database/index_record.h"
 #include "platform/list_box.h"
 #include "platform/logging.h"
 #include "platform/message_box.h"
@@ -61,6 +62,14 @@ public:
         : lists_{catalogue.List1, catalogue.List2}, bars_{ProgressPainter(bar1),
                                                           ProgressPainter(bar2)}
     {
+    }
+
+    void ExpectIndexBytes(database::CollectionId collection, std::uint64_t indexBytes) override
+    {
+        // Every line holds its title from a fixed column on, so the titles hold less than the
+        // index and there are no more of them than lines that long.
+        constexpr std::uint64_t kShortestTitledLine = database::index_columns::kTitleStart + 1;
+        lists_[Slot(collection)]->ReserveAnsiItems(indexBytes / kShortestTitledLine, indexBytes);
     }
 
     void AddTitle(database::CollectionId collection, std::string_view title) override

@@ -49,12 +49,9 @@ QLabel* MakeStatusLine(QWidget* parent)
 int AppendMatches(const platform::ListBox& catalogue, const QString& wanted,
                   platform::ListBox& results)
 {
-    int found = 0;
-    for (const int index : catalogue.IndexesContaining(wanted)) {
-        results.AddItem(catalogue.List(index));
-        ++found;
-    }
-    return found;
+    const std::vector<int> found = catalogue.IndexesContaining(wanted);
+    results.AddItemsOf(catalogue, found);
+    return static_cast<int>(found.size());
 }
 
 } // namespace

@@ -18,6 +18,12 @@ using testing::IndexLine;
 class RecordingCatalogue final : public CatalogueSink
 {
 public:
+    // Kept apart from the events: how many titles had arrived when the size was told.
+    void ExpectIndexBytes(CollectionId collection, std::uint64_t indexBytes) override
+    {
+        const int slot = static_cast<int>(collection) - 1;
+        expected[slot].push_back({indexBytes, titles[slot].size()});
+    }
     void AddTitle(CollectionId collection, std::string_view title) override
     {
         events.push_back(std::to_string(static_cast<int>(collection)) + "+" + std::string(title));
@@ -30,6 +36,12 @@ public:
         last[static_cast<int>(collection) - 1] = value;
     }
 
+    struct Expected {
+        std::uint64_t bytes;
+        std::size_t titlesBefore;
+        bool operator==(const Expected&) const = default;
+    };
+    std::vector<Expected> expected[2];
     std::vector<std::string> events;
     std::vector<std::string> titles[2];
     float last[2] = {-1, -1};
@@ -140,6 +152,33 @@ TEST(LoadCollectionsTest, MissingIndexReadsAsEmpty)
 
 // Lines are read in large chunks: a line end split across two chunks, and a line longer than a
 // chunk, still give the same lines.
+// Each catalogue hears its index's size once, before its first title: 0 for a missing index.
+TEST(LoadCollectionsTest, TellsEachCatalogueItsIndexSizeBeforeItsTitles)
+{
+    const std::string lines = Lines(3, "A");
+    struct Case {
+        const char* name;
+        bool withSecond;
+    };
+    for (const Case& test : {Case{"both indexes", true}, Case{"second missing", false}}) {
+        SCOPED_TRACE(test.name);
+        FixtureDatabase db;
+        db.Write("ibm_a-k.map", lines);
+        const std::string second = Lines(5, "L") + "no line end";
+        if (test.withSecond) {
+            db.Write("ibm_l-z.map", second);
+        }
+        RecordingCatalogue catalogue;
+        LoadCollections(catalogue, db.Root());
+        using Expected = RecordingCatalogue::Expected;
+        const std::vector<Expected> first{{lines.size(), 0}};
+        const std::vector<Expected> secondExpected{{test.withSecond ? second.size() : 0, 0}};
+        EXPECT_EQ(catalogue.expected[0], first);
+        EXPECT_EQ(catalogue.expected[1], secondExpected);
+        EXPECT_EQ(catalogue.titles[1].size(), test.withSecond ? 6U : 0U);
+    }
+}
+
 TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
 {
     constexpr std::size_t kChunk = 256 * 1024;

@@ -110,6 +110,9 @@ private slots:
     void sortedOrderHoldsForCharactersBeyondOneByte();
     void unsortedKeepsTheOrderOfArrival();
     void ansiItemsAreTheTextsOfTheirBytes();
+    void itemsOfAnotherListAreCopiedAsItKeepsThem();
+    void itemsBeyondTheRoomReservedStillFit_data();
+    void itemsBeyondTheRoomReservedStillFit();
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
@@ -314,6 +317,61 @@ void ListBoxTest::ansiItemsAreTheTextsOfTheirBytes()
     QCOMPARE(list.List(256), FromAnsi(bytes));
     QCOMPARE(list.List(257), QString());
     QCOMPARE(Rows(list).size(), 258);
+}
+
+// Entries copied from a sorted list by their indexes, repeats and all, in the order asked: texts
+// kept as bytes and as UTF-16 alike, and still whole once the list they came from is cleared.
+void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
+{
+    ListBox from;
+    from.SetSorted(true);
+    const QString longTitle = QString(70'000, u'x') + u"\u00E9nd"_s;
+    AddAll(from, {u"Zork"_s, u"\u03A9mega"_s, longTitle, u"arcade \u20AC"_s, QString()});
+    from.AddAnsiItem("\x8A"
+                     "kola");
+    const QStringList sorted = Entries(from);
+    const std::vector<int> indexes{1, 0, 5, 1, 4, 3, 2};
+    ListBox to;
+    to.AddItem(u"already there"_s);
+    to.AddItemsOf(from, indexes);
+    from.Clear();
+    QStringList expected{u"already there"_s};
+    for (const int index : indexes)
+        expected.append(sorted[index]);
+    QCOMPARE(Entries(to), expected);
+    QCOMPARE(Rows(to).size(), expected.size());
+}
+
+// Room reserved up front, then entries added that fit it, fill it exactly, or overflow it in
+// their number or their bytes (some longer than a whole block): every entry keeps its text.
+void ListBoxTest::itemsBeyondTheRoomReservedStillFit_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::newRow("nothing reserved") << 0 << 0 << QList<int>{3, 0, 7};
+    QTest::newRow("room to spare") << 10 << 1000 << QList<int>{3, 0, 7};
+    QTest::newRow("filled exactly") << 3 << 10 << QList<int>{3, 0, 7};
+    QTest::newRow("one byte over") << 3 << 10 << QList<int>{3, 0, 8};
+    QTest::newRow("more entries than reserved") << 1 << 100 << QList<int>{5, 5, 5, 5};
+    QTest::newRow("entries past a block") << 2 << 64 << QList<int>{40, 70'000, 30, 200'000};
+}
+
+void ListBoxTest::itemsBeyondTheRoomReservedStillFit()
+{
+    QFETCH(int, items);
+    QFETCH(int, bytes);
+    QFETCH(QList<int>, lengths);
+    ListBox list;
+    list.AddAnsiItem("before");
+    list.ReserveAnsiItems(static_cast<std::size_t>(items), static_cast<std::size_t>(bytes));
+    QStringList expected{u"before"_s};
+    for (int i = 0; i < lengths.size(); ++i) {
+        const std::string text(static_cast<std::size_t>(lengths[i]), static_cast<char>('a' + i));
+        list.AddAnsiItem(text);
+        expected.append(FromAnsi(text));
+    }
+    QCOMPARE(Entries(list), expected);
 }
 
 void ListBoxTest::indexesContainingIgnoreCase_data()
