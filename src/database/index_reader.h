@@ -38,10 +38,16 @@ public:
 
     // The next line, valid until the next call; nothing at the end of the file.
     std::optional<std::string_view> NextLine();
+    // The next line that may hold `text` at `column` (0 for the first character), as NextLine
+    // hands it out. Every line passed over does not hold it there; the line given may not either
+    // (its text may go on, or end before). A text shorter than two characters, or one that holds
+    // a line end, passes over nothing.
+    std::optional<std::string_view> NextLineWith(std::string_view text, std::size_t column);
 
 private:
     bool Start(FileHandle file);
     bool Fill();
+    void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;
     std::vector<char> buffer_;
