@@ -50,7 +50,15 @@ private:
     void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;
-    std::vector<char> buffer_;
+    // Bytes come into the buffer by read() alone, so it is not cleared first: a small index
+    // touches no more of it than its own size.
+    template <typename T> struct UnclearedAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = UnclearedAllocator<U>;
+        };
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    };
+    std::vector<char, UnclearedAllocator<char>> buffer_;
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     bool eof_ = false;      // the file has no more bytes to read
