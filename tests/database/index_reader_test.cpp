@@ -2,6 +2,7 @@
 #include "database/index_record.h"
 #include "fixture_database.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -106,16 +107,18 @@ TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
         for (const std::string& before : {Line(2, title + " - Expansion Pack", end),
                                           std::string(kTitleColumn - 1, '=') + title + end}) {
             const std::string tail = before + wanted;
+            // Filler lines, then one more as long as it takes for byte `last` of the tail to be
+            // the chunk's last; only that line and what follows it are written anew for each.
+            std::string fillers;
+            while (fillers.size() + 2 * filler.size() + tail.size() + end.size() < kChunk) {
+                fillers += filler;
+            }
+            db.Write("ibm_a-k.map", fillers);
             for (std::size_t last = 0; last < tail.size(); ++last) {
-                // Filler lines, the last of them as long as it takes for byte `last` of the tail
-                // to be the chunk's last.
                 const std::size_t head = kChunk - 1 - last - end.size();
-                std::string index;
-                while (index.size() + 2 * filler.size() < head) {
-                    index += filler;
-                }
-                index += std::string(head - index.size(), '-') + end + tail + Line(4, title, end);
-                db.Write("ibm_a-k.map", index);
+                std::filesystem::resize_file(path, fillers.size());
+                db.Append("ibm_a-k.map", std::string(head - fillers.size(), '-') + end + tail +
+                                             Line(4, title, end));
                 ASSERT_EQ(FindTitle(path, title, true), Line(1, title, ""))
                     << end.size() << " " << before.size() << " " << last;
             }
