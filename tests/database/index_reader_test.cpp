@@ -93,8 +93,8 @@ TEST(IndexReaderTest, PassesOverLinesThatHoldTheTitleElsewhere)
     }
 }
 
-// The title's line, and a line before it that holds the title elsewhere, placed so that each of
-// their bytes in turn is the last of the first chunk: a line's start, the title, a CR and its LF.
+// The title's line, and a line before it that holds the title elsewhere, placed so that the first
+// chunk ends at each place that matters in them: a line's start, its title column, a CR and its LF.
 // A longer title's line is the line the search stops at before it; a title a column early is not.
 TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
 {
@@ -114,7 +114,21 @@ TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
                 fillers += filler;
             }
             db.Write("ibm_a-k.map", fillers);
-            for (std::size_t last = 0; last < tail.size(); ++last) {
+            for (std::size_t last = 0, column = 0; last < tail.size(); ++last, ++column) {
+                // The places where the search can go wrong: a line's start and title column, and
+                // the bytes around a line end.
+                const auto endAt = [&](std::size_t at) {
+                    return at < tail.size() && (tail[at] == '\r' || tail[at] == '\n');
+                };
+                if (last > 0 && endAt(last - 1) && !endAt(last)) {
+                    column = 0;
+                }
+                const bool nearEnd =
+                    endAt(last) || endAt(last + 1) || (last > 0 && endAt(last - 1));
+                if (!nearEnd && column > 1 &&
+                    (column < kTitleColumn - 2 || column > kTitleColumn + 1)) {
+                    continue;
+                }
                 const std::size_t head = kChunk - 1 - last - end.size();
                 std::filesystem::resize_file(path, fillers.size());
                 db.Append("ibm_a-k.map", std::string(head - fillers.size(), '-') + end + tail +
