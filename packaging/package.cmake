@@ -1,7 +1,8 @@
 # The Debian package, built by `make package` (cpack's DEB generator): the programs, the manual
 # pages, the desktop entry, icons and metainfo, and the copyright file and changelog Debian asks
 # for. Library dependencies are read from the binaries (dpkg-shlibdeps); the Wayland platform
-# plugin is added, since the toolkit loads it at run time and no binary names it.
+# plugin and the print system's library are added, since the toolkit loads the one and printing
+# the other at run time and no binary names them.
 set(ORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orvane)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
@@ -35,7 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libcups2")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -3,7 +3,7 @@
 #include "windows/startup.h"
 
 #include <QApplication>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,13 @@ namespace
 // application id that ties the windows to them.
 constexpr const char* kDesktopId = ORVANE_DESKTOP_ID;
 
+// Writes the text to a standard stream as it stands. The C streams serve these few lines, as the
+// C++ ones would cost every start of the program setting them up.
+void Write(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -23,13 +30,13 @@ int main(int argc, char* argv[])
     const CommandLine line = orvane::windows::ParseCommandLine(args);
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::cout << orvane::windows::HelpText();
+        Write(stdout, orvane::windows::HelpText());
         return 0;
     case CommandLine::Action::Version:
-        std::cout << orvane::windows::VersionText();
+        Write(stdout, orvane::windows::VersionText());
         return 0;
     case CommandLine::Action::Error:
-        std::cerr << "orvane: " << line.error << '\n';
+        Write(stderr, "orvane: " + line.error + '\n');
         return orvane::windows::kCommandLineUsageStatus;
     case CommandLine::Action::Run:
         break;
@@ -37,7 +44,7 @@ int main(int argc, char* argv[])
     if (!line.databaseDir.empty()) {
         const std::string failure = orvane::windows::UseDatabaseFolder(line.databaseDir);
         if (!failure.empty()) {
-            std::cerr << "orvane: " << failure << '\n';
+            Write(stderr, "orvane: " + failure + '\n');
             return orvane::windows::kCommandLineUsageStatus;
         }
     }

@@ -57,6 +57,60 @@ const char* FindLineEnd(const char* from, const char* to)
 #endif
 }
 
+// The first place in [from, to) that `wanted` accepts and that holds `text` (two characters or
+// more) whole, or nothing. Only places whose first and last characters are the text's are put to
+// `wanted`, and only those it accepts are compared whole; they are found 32 places at a time where
+// the processor has the instructions for it.
+template <typename Wanted>
+const char* FindText(const char* from, const char* to, std::string_view text, const Wanted& wanted)
+{
+    const std::size_t size = text.size();
+    if (to - from < static_cast<std::ptrdiff_t>(size)) {
+        return nullptr;
+    }
+    const char* const last = to - size; // the last place the text fits
+    const auto holds = [&](const char* at) {
+        return wanted(at) && std::memcmp(at + 1, text.data() + 1, size - 2) == 0;
+    };
+#if defined(__SSE2__)
+    const __m128i front = _mm_set1_epi8(text.front());
+    const __m128i back = _mm_set1_epi8(text.back());
+    auto candidates = [&](const char* at) {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + size - 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(firsts, front), _mm_cmpeq_epi8(lasts, back))));
+    };
+    for (; last - from >= 31; from += 32) {
+        for (unsigned found = candidates(from) | candidates(from + 16) << 16; found != 0;
+             found &= found - 1) {
+            const char* at = from + std::countr_zero(found);
+            if (holds(at)) {
+                return at;
+            }
+        }
+    }
+#endif
+    for (; from <= last; ++from) {
+        if (*from == text.front() && from[size - 1] == text.back() && holds(from)) {
+            return from;
+        }
+    }
+    return nullptr;
+}
+
+// The last CR or LF in [from, to), or nothing when there is none.
+const char* FindLastLineEnd(const char* from, const char* to)
+{
+    while (to != from) {
+        --to;
+        if (*to == '\r' || *to == '\n') {
+            return to;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 IndexLineReader::~IndexLineReader()
@@ -205,6 +259,54 @@ std::optional<std::string_view> IndexLineReader::NextLine()
             return line;
         }
         searched = begin_ + pending;
+    }
+}
+
+std::optional<std::string_view> IndexLineReader::NextLineWith(std::string_view text,
+                                                              std::size_t column)
+{
+    SkipLinesWithout(text, column);
+    return NextLine();
+}
+
+// Rather than find the end of every line, the buffer is searched for the text itself, which
+// passes over most bytes without looking at each: a line holds the text at the column only where
+// it is found with the line's start `column` bytes before it. Lines that end in the buffer and
+// do not hold it are passed over as a whole; the rest of the last one is searched again with the
+// next chunk.
+void IndexLineReader::SkipLinesWithout(std::string_view text, std::size_t column)
+{
+    if (text.size() < 2 || text.find_first_of("\r\n") != std::string_view::npos) {
+        return;
+    }
+    // The buffer starts with a whole line at `begin_` whenever AtEnd says there is one.
+    while (!AtEnd()) {
+        const char* data = buffer_.data();
+        // Only a place with a line's start `column` bytes before it, and no line end between,
+        // is compared whole, so no line costs more than one comparison.
+        const char* const first = data + begin_;
+        const auto atColumn = [first, column](const char* at) {
+            const char* start = at - column;
+            return (start == first || start[-1] == '\r' || start[-1] == '\n') &&
+                   FindLineEnd(start, at) == at;
+        };
+        if (begin_ + column < end_) {
+            if (const char* found = FindText(first + column, data + end_, text, atColumn)) {
+                begin_ = static_cast<std::size_t>(found - column - data);
+                return;
+            }
+        }
+        const char* lastEnd = FindLastLineEnd(data + begin_, data + end_);
+        if (lastEnd == nullptr) {
+            return; // one line fills the buffer: NextLine reads it, cut as it must be
+        }
+        begin_ = static_cast<std::size_t>(lastEnd - data) + 1;
+        if (*lastEnd == '\r') {
+            skipLf_ = true; // the LF of a CR LF may come first in the next chunk
+        }
+        if (begin_ < end_ && !Fill()) {
+            return; // the last line has no line end, or the disk failed: NextLine tells which
+        }
     }
 }
 

@@ -43,14 +43,28 @@ public:
 
     // The next line, valid until the next call; nothing at the end of the file.
     std::optional<std::string_view> NextLine();
+    // The next line that may hold `text` at `column` (0 for the first character), as NextLine
+    // hands it out. Every line passed over does not hold it there; the line given may not either
+    // (its text may go on, or end before). A text shorter than two characters, or one that holds
+    // a line end, passes over nothing.
+    std::optional<std::string_view> NextLineWith(std::string_view text, std::size_t column);
 
 private:
     bool Start(FileHandle file);
     bool Fill();
+    void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;
     std::uint64_t fileBytes_ = 0;
-    std::vector<char> buffer_;
+    // Bytes come into the buffer by read() alone, so it is not cleared first: a small index
+    // touches no more of it than its own size.
+    template <typename T> struct UnclearedAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = UnclearedAllocator<U>;
+        };
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    };
+    std::vector<char, UnclearedAllocator<char>> buffer_;
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     bool eof_ = false;      // the file has no more bytes to read

@@ -217,7 +217,7 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
     if (!index.Open(folder, FileNameOf(CollectionFor(collection).indexPath))) {
         return false;
     }
-    while (const auto line = index.NextLine()) {
+    while (const auto line = index.NextLineWith(title, index_columns::kTitleStart)) {
         if (TitleField(*line) != title) {
             continue;
         }

@@ -20,9 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::platform
@@ -48,8 +51,65 @@ static_assert(kPrintTimedOut == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
 
 std::chrono::milliseconds g_printDeadline = kPrintDeadline;
 
+// The print system's library, loaded at the first print rather than with the program: it brings a
+// score of libraries of its own (encryption, Kerberos, service discovery) that every start would
+// otherwise map and bind, whether the program prints or not.
+struct PrintSystem {
+    decltype(&cupsServer) server = nullptr;
+    decltype(&ippPort) port = nullptr;
+    decltype(&cupsEncryption) encryption = nullptr;
+    decltype(&cupsSetServer) setServer = nullptr;
+    decltype(&ippSetPort) setPort = nullptr;
+    decltype(&cupsSetEncryption) setEncryption = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&httpConnect2) connect = nullptr;
+    decltype(&httpSetTimeout) setTimeout = nullptr;
+    decltype(&httpClose) close = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsPrintFile2) printFile = nullptr;
+};
+
+// The library's functions; nothing when it cannot be loaded whole. Loaded once, and kept.
+const PrintSystem* Cups()
+{
+    static const std::optional<PrintSystem> loaded = []() -> std::optional<PrintSystem> {
+        void* const library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return std::nullopt;
+        PrintSystem cups;
+        bool found = true;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            found = found && function != nullptr;
+        };
+        bind(cups.server, "cupsServer");
+        bind(cups.port, "ippPort");
+        bind(cups.encryption, "cupsEncryption");
+        bind(cups.setServer, "cupsSetServer");
+        bind(cups.setPort, "ippSetPort");
+        bind(cups.setEncryption, "cupsSetEncryption");
+        bind(cups.lastError, "cupsLastError");
+        bind(cups.lastErrorString, "cupsLastErrorString");
+        bind(cups.connect, "httpConnect2");
+        bind(cups.setTimeout, "httpSetTimeout");
+        bind(cups.close, "httpClose");
+        bind(cups.getNamedDest, "cupsGetNamedDest");
+        bind(cups.freeDests, "cupsFreeDests");
+        bind(cups.addOption, "cupsAddOption");
+        bind(cups.freeOptions, "cupsFreeOptions");
+        bind(cups.printFile, "cupsPrintFile2");
+        return found ? std::optional(cups) : std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 struct DestinationDeleter {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+    void operator()(cups_dest_t* dest) const { Cups()->freeDests(1, dest); }
 };
 using Destination = std::unique_ptr<cups_dest_t, DestinationDeleter>;
 
@@ -64,7 +124,7 @@ int Failed(int error, const QString& jobTitle, const QString& why)
 // The print system's number for the last failure; a failure it did not number counts as its own.
 int LastPrintError(ipp_status_t fallback)
 {
-    const ipp_status_t status = cupsLastError();
+    const ipp_status_t status = Cups()->lastError();
     return status > IPP_STATUS_OK_EVENTS_COMPLETE ? static_cast<int>(status)
                                                   : static_cast<int>(fallback);
 }
@@ -173,29 +233,30 @@ int KeepWaiting(http_t*, void* job)
 // The print system's own words for its last failure on this thread, after `step`.
 std::string LastPrintFailure(const std::string& step)
 {
-    return step + ": " + cupsLastErrorString();
+    return step + ": " + Cups()->lastErrorString();
 }
 
 // The print's thread: finds the default destination and hands it the document, over a connection
 // of its own that gives up at the deadline.
 int SubmitDocument(PrintJob& job)
 {
+    const PrintSystem& cups = *Cups();
     // The print system's settings are per thread: this one reaches the server the caller's does.
-    cupsSetServer(job.server.c_str());
-    ippSetPort(job.port);
-    cupsSetEncryption(job.encryption);
+    cups.setServer(job.server.c_str());
+    cups.setPort(job.port);
+    cups.setEncryption(job.encryption);
     const auto remaining = static_cast<int>(std::max<qint64>(1, job.deadline.remainingTime()));
-    http_t* const http = httpConnect2(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
+    http_t* const http = cups.connect(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
                                       job.encryption, 1, remaining, nullptr);
     if (http == nullptr) {
         job.failure = LastPrintFailure("no connection to the print server " + job.server +
                                        " port " + std::to_string(job.port));
         return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     }
-    httpSetTimeout(http, kSilenceSeconds, KeepWaiting, &job);
-    const auto closeConnection = qScopeGuard([http] { httpClose(http); });
+    cups.setTimeout(http, kSilenceSeconds, KeepWaiting, &job);
+    const auto closeConnection = qScopeGuard([&cups, http] { cups.close(http); });
 
-    const Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
+    const Destination destination(cups.getNamedDest(http, nullptr, nullptr));
     if (!destination) {
         job.failure = LastPrintFailure("no default printer on " + job.server);
         return LastPrintError(IPP_STATUS_ERROR_NOT_FOUND);
@@ -206,13 +267,13 @@ int SubmitDocument(PrintJob& job)
     int optionCount = 0;
     for (int i = 0; i < destination->num_options; ++i) {
         const cups_option_t& option = destination->options[i];
-        optionCount = cupsAddOption(option.name, option.value, optionCount, &options);
+        optionCount = cups.addOption(option.name, option.value, optionCount, &options);
     }
-    optionCount = cupsAddOption("document-format", CUPS_FORMAT_PDF, optionCount, &options);
+    optionCount = cups.addOption("document-format", CUPS_FORMAT_PDF, optionCount, &options);
 
-    const int id = cupsPrintFile2(http, destination->name, job.document.c_str(), job.title.c_str(),
+    const int id = cups.printFile(http, destination->name, job.document.c_str(), job.title.c_str(),
                                   optionCount, options);
-    cupsFreeOptions(optionCount, options);
+    cups.freeOptions(optionCount, options);
     if (id <= 0) {
         job.failure = LastPrintFailure(std::string("the printer ") + destination->name +
                                        " did not take the job");
@@ -255,9 +316,14 @@ int PrintText(const QString& text, const QString& jobTitle)
                       u"the document could not be written to "_s + path);
     }
 
-    job->server = cupsServer();
-    job->port = ippPort();
-    job->encryption = cupsEncryption();
+    const PrintSystem* const cups = Cups();
+    if (cups == nullptr) {
+        return Failed(static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE), jobTitle,
+                      u"the print system's library libcups.so.2 could not be loaded"_s);
+    }
+    job->server = cups->server();
+    job->port = cups->port();
+    job->encryption = cups->encryption();
     job->document = QFile::encodeName(path).toStdString();
     job->title = jobTitle.toStdString();
     std::thread print([job] {

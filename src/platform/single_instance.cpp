@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -29,11 +28,9 @@ std::function<void(int)>& EndProgramHandler()
 }
 
 // Ending the program leaves the event loop, the windows and every pending event behind; only
-// what has been written to the standard streams is kept.
+// what has been written to the standard streams is kept (the C++ streams write through to them).
 [[noreturn]] void EndAtOnce(int exitStatus)
 {
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(exitStatus);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QWidget>
 #include <cmath>
 
@@ -38,22 +39,37 @@ void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height)
     KeepOnScreen(window);
 }
 
+namespace
+{
+
+// Whether the family is installed. The font system is asked once for each family: every question
+// runs its substitution rules, and the windows ask for the same few families again and again.
+bool Installed(const QString& family)
+{
+    static QHash<QString, bool> answers;
+    auto answer = answers.constFind(family);
+    if (answer == answers.cend())
+        answer = answers.insert(family, QFontDatabase::hasFamily(family));
+    return *answer;
+}
+
+} // namespace
+
 // The windows are laid out in twips for fonts of given widths; where it is installed, a family of
 // about those widths takes each one's place, so that the captions fit as they were laid out:
 // Liberation Serif has the widths of Times New Roman, and Liberation Sans is about as narrow as
 // MS Sans Serif. Without them the nearest families take their place.
 QFont MapFont(const QString& family, double points, bool bold, bool italic)
 {
-    const auto installed = [](const QString& wanted, const QString& otherwise) {
-        return QFontDatabase::hasFamily(wanted) ? wanted : otherwise;
-    };
     QFont font;
     if (family.compare("Times New Roman"_L1, Qt::CaseInsensitive) == 0) {
-        font = QFont(installed(u"Liberation Serif"_s, installed(u"DejaVu Serif"_s, u"serif"_s)));
+        font = QFont(Installed(u"Liberation Serif"_s) ? u"Liberation Serif"_s
+                     : Installed(u"DejaVu Serif"_s)   ? u"DejaVu Serif"_s
+                                                      : u"serif"_s);
         font.setStyleHint(QFont::Serif);
     } else if (family.compare("MS Sans Serif"_L1, Qt::CaseInsensitive) == 0) {
         const QString sans = u"Liberation Sans"_s;
-        font = QFontDatabase::hasFamily(sans) ? QFont(sans) : QApplication::font();
+        font = Installed(sans) ? QFont(sans) : QApplication::font();
     } else if (family.compare("Fixedsys"_L1, Qt::CaseInsensitive) == 0) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setStyleHint(QFont::TypeWriter);

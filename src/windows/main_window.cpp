@@ -29,8 +29,11 @@ const QString kExitQuestion = u"Do you wish to exit "_s + platform::ApplicationT
 const QString kFrameCaption = platform::ApplicationTitle() + u" -=- By: Kestrow"_s;
 const QString kExitCaption = QStringLiteral("Quit");
 
-QWidget* MakeClientArea(QMainWindow* window)
+// The window takes its font before any control is made: the frame and the tab strip measure their
+// captions as they take them, and so measure them in the font they are shown in, loading no other.
+QWidget* MakeClientArea(QMainWindow* window, const QFont& font)
 {
+    window->setFont(font);
     auto* client = new QWidget(window);
     // The window has a fixed border: its client area keeps this size.
     client->setFixedSize(platform::TwipsToPixels(7515), platform::TwipsToPixels(4680));
@@ -95,7 +98,8 @@ Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      clientArea(MakeClientArea(this)), Picture1(MakeLogo(clientArea)),
+      clientArea(MakeClientArea(this, platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25))),
+      Picture1(MakeLogo(clientArea)),
       Frame1(MakeFrame(clientArea, "Frame1", kFrameCaption, kFrameCaption, 2640, 120, 4815, 1815)),
       Command1(
           MakeButton(Frame1, "Command1", QStringLiteral("&Search for Solve"), 120, 240, 1695, 495)),
@@ -114,7 +118,6 @@ Form1::Form1()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(platform::ApplicationTitle());
     setWindowIcon(OrvaneIcon());
-    setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     noname->setObjectName(QStringLiteral("noname"));
     // Fixed border: the window is as large as its menu bar and client area, no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

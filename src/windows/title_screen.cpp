@@ -124,8 +124,8 @@ Form4::Form4()
                             TitleFont(36, true, true))),
       Label8(MakeLabel(this, "Label8", QStringLiteral("- Spring Edition"), 4920, 2280, 1455, 255)),
       Frame1(MakeFrame(this, "Frame1", QString(), QStringLiteral("Start"), 120, 2520, 6495, 2535)),
-      Frame2(MakeFrame(Frame1, "Frame2", QStringLiteral("Status:"), QStringLiteral("Status"), 120,
-                       240, 1815, 1455)),
+      Frame2(
+          MakeFrame(Frame1, "Frame2", QString(), QStringLiteral("Status"), 120, 240, 1815, 1455)),
       Label11(MakeLabel(Frame2, "Label11", QStringLiteral("Initializing Database 1"), 120, 240,
                         1575, 255)),
       ProgressBar3(MakeProgressBar(Frame2, "ProgressBar3",
@@ -150,6 +150,9 @@ Form4::Form4()
     // Frame1 has a font of its own, but no caption to show it; what it holds keeps the window's.
     Frame1->setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     Frame2->setFont(normal);
+    // A frame measures its caption as it takes it: given once the frame has its font, the caption
+    // loads no font that is not shown.
+    Frame2->setTitle(QStringLiteral("Status:"));
     Command2->setFont(normal);
 
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
