@@ -142,7 +142,7 @@ TEST(LoadCollectionsTest, MissingIndexReadsAsEmpty)
 // chunk, still give the same lines.
 TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
 {
-    constexpr std::size_t kChunk = 256 * 1024;
+    constexpr std::size_t kChunk = std::size_t{256} * 1024;
     const std::string prefix = Lead();
     for (std::size_t crAt : {kChunk - 1, kChunk, kChunk - 2}) {
         FixtureDatabase db;

@@ -319,7 +319,7 @@ std::vector<HostileCase> HostileCases()
     // Ninety-nine blocks over a file of one: 97 blocks of fill follow the text, the last is
     // trimmed away, and the first shortening step is taken.
     std::string staged = kText;
-    staged.resize(98 * 1024, ' ');
+    staged.resize(std::size_t{98} * 1024, ' ');
     const auto shown = static_cast<std::int64_t>(staged.size()) - 1000;
     cases.push_back({"BlockCountNinetyNineOverOneBlock",
                      [](FixtureDatabase& db) {
@@ -359,7 +359,7 @@ std::vector<HostileCase> HostileCases()
     cases.push_back(Index(
         "TenMegabyteLineWithoutEnd", [] { return std::string(10 << 20, 'w'); }, kPrevious));
     cases.push_back(Index(
-        "BinaryGarbageIndex", [] { return Garbage(64 * 1024, 7); }, kPrevious));
+        "BinaryGarbageIndex", [] { return Garbage(std::size_t{64} * 1024, 7); }, kPrevious));
     cases.push_back(Index("NulBytesInIndex", std::string(4000, '\0') + "\r\n" + line, kText));
 
     // A line of every short length, its title asked as the line gives it. Below 10 characters the
