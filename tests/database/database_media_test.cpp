@@ -267,7 +267,8 @@ TEST(MediaTest, IndexThatFailsMidFileIsReported)
     db.Append("ibm_l-z.map", IndexLine("ibm_l-z.db", 0, 1, "Lima"));
     const std::string index = db.Read("ibm_a-k.map");
     auto linesBefore = [&index](std::size_t at) {
-        return static_cast<std::size_t>(std::count(index.begin(), index.begin() + at, '\n'));
+        return static_cast<std::size_t>(
+            std::count(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     };
     const Case cases[] = {
         {"ibm_a-k.map", 50000, CollectionId::AtoK, linesBefore(50000)},
