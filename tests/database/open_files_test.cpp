@@ -72,7 +72,7 @@ void PrintTo(const Operation& operation, std::ostream* out)
 
 std::vector<Operation> Operations()
 {
-    auto loads = [](std::string title, bool found, bool noted) {
+    auto loads = [](const std::string& title, bool found, bool noted) {
         return [title, found, noted](const std::filesystem::path& root) {
             bool gotNote = false;
             return Load(root, title, gotNote) == found && gotNote == noted;
