@@ -148,7 +148,9 @@ TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
         FixtureDatabase db;
         const std::string first = prefix + std::string(crAt - prefix.size(), 'a');
         const std::string longTitle(3 * kChunk, 'b');
-        db.Write("ibm_a-k.map", first + "\r\n" + prefix + longTitle + "\r\n" + prefix + "end\r\n");
+        std::string contents = first + "\r\n";
+        contents.append(prefix).append(longTitle).append("\r\n").append(prefix).append("end\r\n");
+        db.Write("ibm_a-k.map", contents);
         RecordingCatalogue catalogue;
 
         LoadCollections(catalogue, db.Root());
@@ -167,7 +169,8 @@ TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
             index += prefix + std::string(60, 's') + "\r\n";
         }
         const std::string last(crAt - index.size() - prefix.size(), 'c');
-        db.Write("ibm_a-k.map", index + prefix + last + "\r\n" + prefix + "end\r\n");
+        index.append(prefix).append(last).append("\r\n").append(prefix).append("end\r\n");
+        db.Write("ibm_a-k.map", index);
         RecordingCatalogue usual;
         LoadCollections(usual, db.Root());
         ASSERT_EQ(usual.titles[0].size(), lines + 2) << "CR at " << crAt;
