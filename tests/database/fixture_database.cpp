@@ -57,8 +57,8 @@ FixtureDatabase::FixtureDatabase()
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "db");
     for (const auto& collection : database::kCollections) {
-        std::ofstream(root_ / collection.indexPath, std::ios::binary);
-        std::ofstream(root_ / collection.dataPath, std::ios::binary);
+        const std::ofstream emptyIndex(root_ / collection.indexPath, std::ios::binary);
+        const std::ofstream emptyData(root_ / collection.dataPath, std::ios::binary);
     }
 }
 
