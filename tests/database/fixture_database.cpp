@@ -121,7 +121,7 @@ std::string FixtureDatabase::AddSolveIn(std::string_view dataFile,
     const std::int64_t offset = error ? 0 : static_cast<std::int64_t>(size);
     const std::string stored = ScrambledBlocks(text);
     Append(dataFile, stored);
-    const std::string line = IndexLine(
+    std::string line = IndexLine(
         dataFile, offset, static_cast<std::int64_t>(stored.size() / database::kBlockSize), title);
     const std::string indexName =
         std::filesystem::path(database::CollectionFor(collection).indexPath).filename().string();
