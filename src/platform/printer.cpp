@@ -232,13 +232,11 @@ int PrintText(const QString& text, const QString& jobTitle)
     QTimer poll;
     QDeadlineTimer giveUp;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job->done) {
+        if (job->done || (job->givenUp && giveUp.hasExpired())) {
             loop.quit();
         } else if (job->deadline.hasExpired() && !job->givenUp) {
             job->givenUp = true;
             giveUp = QDeadlineTimer(kGiveUpMilliseconds);
-        } else if (job->givenUp && giveUp.hasExpired()) {
-            loop.quit();
         }
     });
     poll.start(kPollMilliseconds);
