@@ -168,7 +168,10 @@ StalledServer::~StalledServer()
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(path_);
         std::copy(path.begin(), path.end(), address.sun_path);
-        ::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        // Should the connection fail, shutting the listener down ends the wait for one as well.
+        if (::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            shutdown(listener_, SHUT_RDWR);
+        }
         accepting_.join();
         close(waking);
     }
