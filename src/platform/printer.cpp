@@ -64,10 +64,11 @@ QString ExpandTabs(const QString& line)
         return line;
     QString expanded;
     for (const QChar c : line) {
-        if (c == u'\t')
+        if (c == u'\t') {
             expanded.append(QString(kTabWidth - expanded.size() % kTabWidth, u' '));
-        else
+        } else {
             expanded.append(c);
+        }
     }
     return expanded;
 }

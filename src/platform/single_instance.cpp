@@ -31,10 +31,11 @@ std::function<void(int)>& EndProgramHandler()
 
 void EndProgram(int exitStatus)
 {
-    if (const std::function<void(int)>& handler = EndProgramHandler())
+    if (const std::function<void(int)>& handler = EndProgramHandler()) {
         handler(exitStatus);
-    else
+    } else {
         EndAtOnce(exitStatus);
+    }
 }
 
 void SetEndProgramHandler(std::function<void(int)> handler)
