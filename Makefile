@@ -3,7 +3,8 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run lint test sanitize valgrind fuzz bench format clean \
+.PHONY: all deps configure build run lint lint-format lint-tidy test sanitize valgrind fuzz bench \
+	format clean \
 	dist install package package-check
 
 all: build
@@ -20,10 +21,19 @@ build: configure
 run: build
 	cd $(BUILD)/sample && ../src/app/orvane
 
-# Checks that need no build, so make test runs them first: every tracked C++ source is formatted
-# as .clang-format says (make format fixes a difference).
-lint: deps
+# The static checks, which make test runs first: the formatting, then clang-tidy.
+lint: lint-format lint-tidy
+
+# Every tracked C++ source is formatted as .clang-format says (make format fixes a difference).
+# Needs no build, so it comes first.
+lint-format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# clang-tidy's checks (.clang-tidy) over every tracked source the build compiles, and through them
+# the project's own headers. It reads the build's compile_commands.json and needs Qt's generated
+# files, so it builds first.
+lint-tidy: build
+	@scripts/lint-tidy.sh $(BUILD) $(JOBS)
 
 # The checks, the whole suite, then the whole suite again under the sanitizers; any of them failing
 # fails the target.

@@ -14,7 +14,7 @@ packages=(
     valgrind
     qt6-svg-dev qt6-wayland weston
     desktop-file-utils appstream man-db
-    clang-format
+    clang-format clang-tidy
 )
 # `make fuzz` alone needs clang and its libFuzzer runtime: `install-deps.sh fuzz` adds them;
 # `make package` needs the Debian packaging tools: `install-deps.sh package`.

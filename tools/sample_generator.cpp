@@ -323,7 +323,8 @@ std::string SampleWalkthrough(const std::string& title, std::size_t length, Samp
     // The program drops blanks at the start of the last block: lengthen the rule under the
     // title until a blank no longer stands there.
     for (;;) {
-        const std::string text = heading + rule + "\r\n" + body;
+        std::string text = heading + rule;
+        text.append("\r\n").append(body);
         const std::size_t lastBlock = (text.size() - 1) / kBlockSize * kBlockSize;
         if (text[lastBlock] != ' ') {
             return text;

@@ -52,6 +52,7 @@ int main(int argc, char* argv[])
     // The application object takes the toolkit's options only; they outlive it, as it requires.
     std::vector<std::string> toolkitArgs = line.toolkitArguments;
     std::vector<char*> toolkitArgv;
+    toolkitArgv.reserve(toolkitArgs.size() + 1);
     for (std::string& arg : toolkitArgs) {
         toolkitArgv.push_back(arg.data());
     }

@@ -18,7 +18,7 @@ namespace orvane::database
 namespace
 {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{256} * 1024;
 static_assert(kChunkSize > index_columns::kMaxLineLength, "a whole line fits in one chunk");
 
 // The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one

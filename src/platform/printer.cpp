@@ -135,10 +135,11 @@ QString ExpandTabs(const QString& line)
         return line;
     QString expanded;
     for (const QChar c : line) {
-        if (c == u'\t')
+        if (c == u'\t') {
             expanded.append(QString(kTabWidth - expanded.size() % kTabWidth, u' '));
-        else
+        } else {
             expanded.append(c);
+        }
     }
     return expanded;
 }
@@ -337,13 +338,11 @@ int PrintText(const QString& text, const QString& jobTitle)
     QTimer poll;
     QDeadlineTimer giveUp;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job->done) {
+        if (job->done || (job->givenUp && giveUp.hasExpired())) {
             loop.quit();
         } else if (job->deadline.hasExpired() && !job->givenUp) {
             job->givenUp = true;
             giveUp = QDeadlineTimer(kGiveUpMilliseconds);
-        } else if (job->givenUp && giveUp.hasExpired()) {
-            loop.quit();
         }
     });
     poll.start(kPollMilliseconds);

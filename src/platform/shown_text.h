@@ -17,11 +17,13 @@ inline constexpr qsizetype kLongestShownText = 300;
 // surrogates is never cut in half.
 inline QString ShownText(QStringView text)
 {
-    if (text.size() <= kLongestShownText)
+    if (text.size() <= kLongestShownText) {
         return text.toString();
+    }
     qsizetype kept = kLongestShownText - 1;
-    if (text[kept - 1].isHighSurrogate())
+    if (text[kept - 1].isHighSurrogate()) {
         --kept;
+    }
     return text.first(kept).toString() + u'\u2026';
 }
 

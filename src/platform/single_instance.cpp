@@ -60,10 +60,11 @@ void UnloadAllWindows()
 
 void EndProgram(int exitStatus)
 {
-    if (const std::function<void(int)>& handler = EndProgramHandler())
+    if (const std::function<void(int)>& handler = EndProgramHandler()) {
         handler(exitStatus);
-    else
+    } else {
         EndAtOnce(exitStatus);
+    }
 }
 
 void SetEndProgramHandler(std::function<void(int)> handler)

@@ -96,10 +96,11 @@ int TextBox::TextPosition(int documentPosition) const
     std::size_t high = lineEndCarriageReturns_.size();
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (lineEndCarriageReturns_[middle] - static_cast<int>(middle) < documentPosition)
+        if (lineEndCarriageReturns_[middle] - static_cast<int>(middle) < documentPosition) {
             low = middle + 1;
-        else
+        } else {
             high = middle;
+        }
     }
     return documentPosition + static_cast<int>(low);
 }

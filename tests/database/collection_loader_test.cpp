@@ -181,13 +181,15 @@ TEST(LoadCollectionsTest, TellsEachCatalogueItsIndexSizeBeforeItsTitles)
 
 TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
 {
-    constexpr std::size_t kChunk = 256 * 1024;
+    constexpr std::size_t kChunk = std::size_t{256} * 1024;
     const std::string prefix = Lead();
     for (std::size_t crAt : {kChunk - 1, kChunk, kChunk - 2}) {
         FixtureDatabase db;
         const std::string first = prefix + std::string(crAt - prefix.size(), 'a');
         const std::string longTitle(3 * kChunk, 'b');
-        db.Write("ibm_a-k.map", first + "\r\n" + prefix + longTitle + "\r\n" + prefix + "end\r\n");
+        std::string contents = first + "\r\n";
+        contents.append(prefix).append(longTitle).append("\r\n").append(prefix).append("end\r\n");
+        db.Write("ibm_a-k.map", contents);
         RecordingCatalogue catalogue;
 
         LoadCollections(catalogue, db.Root());
@@ -206,7 +208,8 @@ TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
             index += prefix + std::string(60, 's') + "\r\n";
         }
         const std::string last(crAt - index.size() - prefix.size(), 'c');
-        db.Write("ibm_a-k.map", index + prefix + last + "\r\n" + prefix + "end\r\n");
+        index.append(prefix).append(last).append("\r\n").append(prefix).append("end\r\n");
+        db.Write("ibm_a-k.map", index);
         RecordingCatalogue usual;
         LoadCollections(usual, db.Root());
         ASSERT_EQ(usual.titles[0].size(), lines + 2) << "CR at " << crAt;

@@ -28,7 +28,7 @@ using testing::RecordingViewer;
 constexpr const char* kScratch = "velm.~m_";
 // What a load may add to the peak memory of the process: a solve is at most 99 blocks, so the
 // loader needs well under a megabyte; this leaves room for the test's own copies.
-constexpr long kMemoryBoundKiB = 32 * 1024;
+constexpr long kMemoryBoundKiB = 32L * 1024;
 
 std::string SolveText(std::size_t length, char letter)
 {
@@ -128,7 +128,7 @@ std::vector<MediaCase> MediaCases()
              const std::filesystem::path dir = db.Root() / "db";
              std::filesystem::remove_all(dir);
              std::filesystem::create_directory(dir);
-             if (!mounts.MountTmpfs(dir, 256 * 1024, skip)) {
+             if (!mounts.MountTmpfs(dir, std::size_t{256} * 1024, skip)) {
                  return;
              }
              Database(db);
@@ -138,7 +138,7 @@ std::vector<MediaCase> MediaCases()
              ASSERT_EQ(::statvfs(dir.c_str(), &space), 0);
              const std::size_t free = space.f_bavail * space.f_frsize;
              ASSERT_GT(free, 20u * 1024);
-             db.Write("filler", std::string(free - 20 * 1024, 'f'));
+             db.Write("filler", std::string(free - std::size_t{20} * 1024, 'f'));
          },
          [](const FixtureDatabase& db) {
              const auto scratch = ScratchOf(db);
@@ -272,7 +272,8 @@ TEST(MediaTest, IndexThatFailsMidFileIsReported)
     db.Append("ibm_l-z.map", IndexLine("ibm_l-z.db", 0, 1, "Lima"));
     const std::string index = db.Read("ibm_a-k.map");
     auto linesBefore = [&index](std::size_t at) {
-        return static_cast<std::size_t>(std::count(index.begin(), index.begin() + at, '\n'));
+        return static_cast<std::size_t>(
+            std::count(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     };
     const Case cases[] = {
         {"ibm_a-k.map", 50000, CollectionId::AtoK, linesBefore(50000)},

@@ -57,8 +57,8 @@ FixtureDatabase::FixtureDatabase()
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "db");
     for (const auto& collection : database::kCollections) {
-        std::ofstream(root_ / collection.indexPath, std::ios::binary);
-        std::ofstream(root_ / collection.dataPath, std::ios::binary);
+        const std::ofstream emptyIndex(root_ / collection.indexPath, std::ios::binary);
+        const std::ofstream emptyData(root_ / collection.dataPath, std::ios::binary);
     }
 }
 
@@ -121,7 +121,7 @@ std::string FixtureDatabase::AddSolveIn(std::string_view dataFile,
     const std::int64_t offset = error ? 0 : static_cast<std::int64_t>(size);
     const std::string stored = ScrambledBlocks(text);
     Append(dataFile, stored);
-    const std::string line = IndexLine(
+    std::string line = IndexLine(
         dataFile, offset, static_cast<std::int64_t>(stored.size() / database::kBlockSize), title);
     const std::string indexName =
         std::filesystem::path(database::CollectionFor(collection).indexPath).filename().string();

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace orvane::database
@@ -78,7 +79,8 @@ void DropScratchFile(std::map<std::string, std::string>& listing)
 // ---- Index lines -----------------------------------------------------------------------------
 
 // A line from its fields, each padded with blanks to its columns (the title is not), without CR LF.
-std::string RawLine(std::string name, std::string offset, std::string blocks, std::string title)
+std::string RawLine(std::string name, std::string offset, std::string blocks,
+                    const std::string& title)
 {
     name.resize(11, ' ');
     offset.resize(7, ' ');
@@ -163,10 +165,10 @@ void PutSolve(FixtureDatabase& db)
 }
 
 // A case whose A to K index is one line naming `dataFile`, with the solve at offset 0.
-HostileCase NamedFile(std::string name, std::string dataFile,
-                      std::function<void(FixtureDatabase&)> extra, std::string viewer)
+HostileCase NamedFile(std::string name, const std::string& dataFile,
+                      const std::function<void(FixtureDatabase&)>& extra, std::string viewer)
 {
-    return {name,
+    return {std::move(name),
             [dataFile, extra](FixtureDatabase& db) {
                 PutSolve(db);
                 db.Write("ibm_a-k.map", IndexLine(dataFile, 0, 1, "T"));
@@ -177,7 +179,7 @@ HostileCase NamedFile(std::string name, std::string dataFile,
             true,
             "T",
             true,
-            viewer,
+            std::move(viewer),
             {"T"},
             {}};
 }
@@ -185,28 +187,29 @@ HostileCase NamedFile(std::string name, std::string dataFile,
 // A case whose A to K index is what `makeIndex` gives, over the usual solve; its catalogue and
 // whether the title is found follow from the index's lines. The index is made only when the case
 // runs, so that listing the cases stays cheap.
-HostileCase Index(std::string name, std::function<std::string()> makeIndex, std::string viewer,
-                  std::string title = "T")
+HostileCase Index(std::string name, const std::function<std::string()>& makeIndex,
+                  std::string viewer, std::string title = "T")
 {
-    HostileCase c{name,
+    HostileCase c{std::move(name),
                   [makeIndex](FixtureDatabase& db) {
                       PutSolve(db);
                       db.Write("ibm_a-k.map", makeIndex());
                   },
                   true,
-                  title,
+                  std::move(title),
                   true,
-                  viewer,
+                  std::move(viewer),
                   {},
                   {}};
     c.index = makeIndex;
     return c;
 }
 
-HostileCase Index(std::string name, std::string index, std::string viewer, std::string title = "T")
+HostileCase Index(std::string name, const std::string& index, std::string viewer,
+                  std::string title = "T")
 {
     return Index(
-        name, [index] { return index; }, viewer, title);
+        std::move(name), [index] { return index; }, std::move(viewer), std::move(title));
 }
 
 std::vector<HostileCase> HostileCases()
@@ -319,7 +322,7 @@ std::vector<HostileCase> HostileCases()
     // Ninety-nine blocks over a file of one: 97 blocks of fill follow the text, the last is
     // trimmed away, and the first shortening step is taken.
     std::string staged = kText;
-    staged.resize(98 * 1024, ' ');
+    staged.resize(std::size_t{98} * 1024, ' ');
     const auto shown = static_cast<std::int64_t>(staged.size()) - 1000;
     cases.push_back({"BlockCountNinetyNineOverOneBlock",
                      [](FixtureDatabase& db) {
@@ -359,7 +362,7 @@ std::vector<HostileCase> HostileCases()
     cases.push_back(Index(
         "TenMegabyteLineWithoutEnd", [] { return std::string(10 << 20, 'w'); }, kPrevious));
     cases.push_back(Index(
-        "BinaryGarbageIndex", [] { return Garbage(64 * 1024, 7); }, kPrevious));
+        "BinaryGarbageIndex", [] { return Garbage(std::size_t{64} * 1024, 7); }, kPrevious));
     cases.push_back(Index("NulBytesInIndex", std::string(4000, '\0') + "\r\n" + line, kText));
 
     // A line of every short length, its title asked as the line gives it. Below 10 characters the

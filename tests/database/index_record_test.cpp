@@ -2,6 +2,8 @@
 #include "fixture_database.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace orvane::database
 {
@@ -32,15 +34,16 @@ TEST_P(IndexRecordTest, CutsFieldsByColumn)
 }
 
 // A line from its seven column groups, each padded with blanks to its width (the title is not).
-std::string Row(std::string name, std::string offset, std::string blocks, std::string title,
+std::string Row(std::string name, std::string offset, std::string blocks, const std::string& title,
                 std::string unused1 = "", std::string unused2 = "", std::string unused3 = "")
 {
     auto cell = [](std::string text, std::size_t width) {
         text.resize(width, ' ');
         return text;
     };
-    return cell(name, 11) + cell(unused1, 4) + cell(offset, 7) + cell(unused2, 7) +
-           cell(blocks, 2) + cell(unused3, 3) + title;
+    return cell(std::move(name), 11) + cell(std::move(unused1), 4) + cell(std::move(offset), 7) +
+           cell(std::move(unused2), 7) + cell(std::move(blocks), 2) + cell(std::move(unused3), 3) +
+           title;
 }
 
 INSTANTIATE_TEST_SUITE_P(

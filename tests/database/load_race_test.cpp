@@ -211,7 +211,7 @@ TEST(TwoProgramsTest, EachLoadShowsItsOwnSolve)
 {
     FixtureDatabase db;
     std::string large;
-    for (int i = 0; large.size() < 99 * 1024; ++i) {
+    for (int i = 0; large.size() < std::size_t{99} * 1024; ++i) {
         large += "Step " + std::to_string(i) + " of the long solve.\r\n";
     }
     large.resize(99 * 1024 - 1);

@@ -72,7 +72,7 @@ void PrintTo(const Operation& operation, std::ostream* out)
 
 std::vector<Operation> Operations()
 {
-    auto loads = [](std::string title, bool found, bool noted) {
+    auto loads = [](const std::string& title, bool found, bool noted) {
         return [title, found, noted](const std::filesystem::path& root) {
             bool gotNote = false;
             return Load(root, title, gotNote) == found && gotNote == noted;
@@ -122,7 +122,7 @@ std::vector<Operation> Operations()
          [](const std::filesystem::path& root) {
              RecordingViewer viewer(200); // takes the note alone, nothing of the solve
              return LoadSolve("Found", CollectionId::AtoK, viewer, root) &&
-                    viewer.text == LoadErrorNote(0, 99 * 1024);
+                    viewer.text == LoadErrorNote(0, std::int64_t{99} * 1024);
          }},
         {"CollectBoth", Solve, collects(4)},
         {"CollectWithoutIndex", without("ibm_a-k.map"), collects(1)},

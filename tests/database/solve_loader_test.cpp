@@ -177,12 +177,12 @@ TEST(LoadSolveTest, ShortensATextTheViewerRefuses)
 TEST(LoadSolveTest, ShorteningStopsAfterThirtyTwoSteps)
 {
     FixtureDatabase db;
-    const std::string text = Numbered(99 * 1024);
+    const std::string text = Numbered(std::size_t{99} * 1024);
     db.AddSolve(kAtoK, "Huge", text);
     RecordingViewer viewer(60000);
 
     EXPECT_TRUE(LoadSolve("Huge", kAtoK, viewer, db.Root()));
-    EXPECT_EQ(viewer.text, LoadErrorNote(0, 99 * 1024));
+    EXPECT_EQ(viewer.text, LoadErrorNote(0, std::int64_t{99} * 1024));
     EXPECT_EQ(viewer.replaceCalls, 1 + 32 + 1); // whole text, 32 shortened tries, the note
 }
 

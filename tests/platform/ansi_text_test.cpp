@@ -28,8 +28,9 @@ private slots:
 void AnsiTextTest::everyByteRoundTripsAsOneCharacter()
 {
     std::string bytes;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         bytes.push_back(static_cast<char>(b));
+    }
     const QString text = FromAnsi(bytes);
     QCOMPARE(text.size(), 256);
     QCOMPARE(ToAnsi(text), bytes);
@@ -118,21 +119,24 @@ void AnsiTextTest::foldCaseJoinsTheCasesOfTheCodePage()
 void AnsiTextTest::foldCaseKeepsEveryByteOneCharacter()
 {
     std::string bytes;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         bytes.push_back(static_cast<char>(b));
+    }
     const QString text = FromAnsi(bytes);
     const QString folded = FoldCase(text);
     QCOMPARE(folded.size(), text.size());
     // Characters without a case, digits and punctuation among them, stay as they are.
-    for (const QChar c : u"0123456789 !?.,'-\u00D7\u00F7\u20AC\u2019"_s)
+    for (const QChar c : u"0123456789 !?.,'-\u00D7\u00F7\u20AC\u2019"_s) {
         QCOMPARE(FoldCase(QString(c)), QString(c));
+    }
 }
 
 void AnsiTextTest::encodeAnsiRefusesCharactersOutsideTheCodePage()
 {
     std::string bytes;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         bytes.push_back(static_cast<char>(b));
+    }
     std::string encoded(bytes.size(), '\0');
     QVERIFY(EncodeAnsi(FromAnsi(bytes), encoded.data()));
     QCOMPARE(encoded, bytes);
@@ -182,12 +186,14 @@ void AnsiTextTest::indexOfIgnoringCaseAgreesWithFoldedTexts()
     for (int round = 0; round < 1000; ++round) {
         QString text;
         const int length = static_cast<int>(random.bounded(60));
-        for (int c = 0; c < length; ++c)
+        for (int c = 0; c < length; ++c) {
             text += letters[random.bounded(letters.size())];
+        }
         QString wanted;
         const int wantedLength = static_cast<int>(random.bounded(4)) + 1;
-        for (int c = 0; c < wantedLength; ++c)
+        for (int c = 0; c < wantedLength; ++c) {
             wanted += letters[random.bounded(letters.size())];
+        }
         const auto from = static_cast<qsizetype>(random.bounded(length + 1));
         QCOMPARE(IndexOfIgnoringCase(text, wanted, from),
                  FoldCase(text).indexOf(FoldCase(wanted), from));

@@ -18,8 +18,9 @@ namespace
 QStringList Entries(const ListBox& list)
 {
     QStringList entries;
-    for (int i = 0; i < list.ListCount(); ++i)
+    for (int i = 0; i < list.ListCount(); ++i) {
         entries.append(list.List(i));
+    }
     return entries;
 }
 
@@ -27,15 +28,17 @@ QStringList Entries(const ListBox& list)
 QStringList Rows(const ListBox& list)
 {
     QStringList rows;
-    for (int row = 0; row < list.model()->rowCount(); ++row)
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
         rows.append(list.model()->index(row, 0).data().toString());
+    }
     return rows;
 }
 
 void AddAll(ListBox& list, const QStringList& items)
 {
-    for (const QString& item : items)
+    for (const QString& item : items) {
         list.AddItem(item);
+    }
 }
 
 // The sorted order written plainly: each character compared as the Windows-1252 byte of its folded
@@ -46,8 +49,9 @@ unsigned ReferenceKey(QChar c)
     const QString folded = FoldCase(QString(c));
     for (const QString& candidate : {folded, QString(c)}) {
         const std::string byte = ToAnsi(candidate);
-        if (FromAnsi(byte) == candidate)
+        if (FromAnsi(byte) == candidate) {
             return static_cast<unsigned char>(byte[0]);
+        }
     }
     return 0x100u + folded[0].unicode();
 }
@@ -89,8 +93,9 @@ std::vector<ListEntry> EntriesOf(const QStringList& texts, std::vector<std::stri
 QStringList TextsOf(const std::vector<ListEntry>& entries, const QStringList& texts)
 {
     QStringList sorted;
-    for (const ListEntry& entry : entries)
+    for (const ListEntry& entry : entries) {
         sorted.append(texts[entry.arrival]);
+    }
     return sorted;
 }
 
@@ -187,16 +192,18 @@ void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
     };
     QFETCH(QString, beginning);
     QStringList expected;
-    for (const QString& text : sorted)
+    for (const QString& text : sorted) {
         expected.append(beginning + text);
+    }
     QStringList added(expected.rbegin(), expected.rend());
     QCOMPARE(ReferenceSorted(added), expected);
 
     // A dozen entries are sorted by comparing their texts; more by the packed characters first.
     // Both give the plain order, and so does FoldedLess, the comparison the list merges with.
     QStringList many;
-    for (int copy = 0; copy < 4; ++copy)
+    for (int copy = 0; copy < 4; ++copy) {
         many += added;
+    }
     for (const QStringList& texts : {added.mid(0, 12), added, many}) {
         std::vector<std::string> bytes;
         std::vector<std::u16string> units;
@@ -230,8 +237,9 @@ void ListBoxTest::sortedOrderHoldsWhenReadsComeBetweenAdditions()
             words[random.bounded(words.size())] + QString::number(random.bounded(4));
         list.AddItem(item);
         added.append(item);
-        if (random.bounded(50) == 0)
+        if (random.bounded(50) == 0) {
             QVERIFY(!list.List(0).isEmpty()); // reading sorts what has come so far
+        }
     }
     QStringList expected = added;
     std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
@@ -250,8 +258,9 @@ void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
     for (int i = 0; i < 5000; ++i) {
         QString item = random.bounded(2) == 0 ? u"long shared beginning "_s : QString();
         const int length = static_cast<int>(random.bounded(13));
-        for (int c = 0; c < length; ++c)
+        for (int c = 0; c < length; ++c) {
             item += letters[random.bounded(letters.size())];
+        }
         list.AddItem(item);
         added.append(item);
     }
@@ -276,14 +285,16 @@ void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
     for (int i = 0; i < 4000; ++i) {
         QString item = beginnings[random.bounded(beginnings.size())];
         const int length = static_cast<int>(random.bounded(20));
-        for (int c = 0; c < length; ++c)
+        for (int c = 0; c < length; ++c) {
             item += letters[random.bounded(letters.size())];
+        }
         // Texts of the code page also come as bytes, the way the catalogues are filled.
         const std::string bytes = ToAnsi(item);
-        if (FromAnsi(bytes) == item && random.bounded(2) == 0)
+        if (FromAnsi(bytes) == item && random.bounded(2) == 0) {
             list.AddAnsiItem(bytes);
-        else
+        } else {
             list.AddItem(item);
+        }
         added.append(item);
     }
     QStringList expected = added;
@@ -312,8 +323,9 @@ void ListBoxTest::ansiItemsAreTheTextsOfTheirBytes()
     list.AddAnsiItem(bytes);
     list.AddAnsiItem({});
     QCOMPARE(list.ListCount(), 258);
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         QCOMPARE(list.List(b), FromAnsi(std::string(1, static_cast<char>(b))));
+    }
     QCOMPARE(list.List(256), FromAnsi(bytes));
     QCOMPARE(list.List(257), QString());
     QCOMPARE(Rows(list).size(), 258);
@@ -435,8 +447,9 @@ void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
         for (int i = 0; i < 600; ++i) {
             QString item;
             const int length = static_cast<int>(random.bounded(40));
-            for (int c = 0; c < length; ++c)
+            for (int c = 0; c < length; ++c) {
                 item += letters[random.bounded(letters.size())];
+            }
             list.AddItem(item);
         }
         const QStringList entries = Entries(list);
@@ -446,8 +459,9 @@ void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
             const QString text = source.mid(from, random.bounded(4) + 1).toUpper();
             QList<int> expected;
             for (int i = 0; i < entries.size(); ++i) {
-                if (FoldCase(entries[i]).contains(FoldCase(text)))
+                if (FoldCase(entries[i]).contains(FoldCase(text))) {
                     expected.append(i);
+                }
             }
             const std::vector<int> indexes = list.IndexesContaining(text);
             QCOMPARE(QList<int>(indexes.begin(), indexes.end()), expected);
@@ -518,10 +532,11 @@ void ListBoxTest::longEntriesAreShownCutAndKeptWhole()
     ListBox list;
     list.SetSorted(true);
     list.AddItem(u"Another"_s);
-    if (asBytes)
+    if (asBytes) {
         list.AddAnsiItem(ToAnsi(entry));
-    else
+    } else {
         list.AddItem(entry);
+    }
     list.resize(200, 100);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

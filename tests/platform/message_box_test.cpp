@@ -33,8 +33,9 @@ void AnswerNextBox(const QString& buttonText, SeenBox* seen)
         seen->text = box->text();
         for (QAbstractButton* button : box->buttons()) {
             seen->buttons.append(button->text().remove(u'&'));
-            if (button->text().remove(u'&') == buttonText)
+            if (button->text().remove(u'&') == buttonText) {
                 button->click();
+            }
         }
     });
 }

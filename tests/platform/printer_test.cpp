@@ -20,8 +20,9 @@ QStringList PrintedLines()
     QString text = print_server::PrintedText();
     text.remove(u'\f');
     QStringList lines = text.split(u'\n');
-    while (!lines.isEmpty() && lines.back().isEmpty())
+    while (!lines.isEmpty() && lines.back().isEmpty()) {
         lines.removeLast();
+    }
     return lines;
 }
 
@@ -30,8 +31,9 @@ QStringList PrintedLines()
 QStringList Shape(const QStringList& lines)
 {
     QStringList shaped;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
         shaped.append((line.startsWith(u' ') ? u"> "_s : QString()) + line.trimmed());
+    }
     return shaped;
 }
 
@@ -74,10 +76,12 @@ private slots:
 void PrinterTest::init()
 {
     // A stalled server is one of the test's own; the others print to the fixture's.
-    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled"))
+    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled")) {
         return;
-    if (const QString why = print_server::Unavailable(); !why.isEmpty())
+    }
+    if (const QString why = print_server::Unavailable(); !why.isEmpty()) {
         QSKIP(qPrintable(why));
+    }
     print_server::ForgetLastJob();
 }
 
@@ -112,8 +116,9 @@ void PrinterTest::printsTheLinesOfTheText()
 void PrinterTest::printsALongTextOnSeveralPagesLosingNoLine()
 {
     QStringList lines;
-    for (int i = 1; i <= 150; ++i)
+    for (int i = 1; i <= 150; ++i) {
         lines.append(u"Step "_s + QString::number(i) + u": go north"_s);
+    }
     QCOMPARE(PrintText(lines.join(u"\r\n"_s), u"Long solve"_s), 0);
     QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
     QCOMPARE(PrintedLines(), lines);
@@ -123,8 +128,9 @@ void PrinterTest::printsALongTextOnSeveralPagesLosingNoLine()
 void PrinterTest::carriesALongLineOnToTheNextLine()
 {
     QString line = u"start"_s;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         line += u" word"_s + QString::number(i);
+    }
     QCOMPARE(PrintText(line + u"\r\nnext"_s, u"Wide solve"_s), 0);
     QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
     const QStringList lines = PrintedLines();

@@ -185,8 +185,9 @@ void SingleInstanceTest::endProgramEndsAtOnceKeepingWhatWasWritten()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], kEndProgramChild) == 0)
+    if (argc > 1 && qstrcmp(argv[1], kEndProgramChild) == 0) {
         return EndProgramChild(argc, argv);
+    }
     QApplication app(argc, argv);
     SingleInstanceTest test;
     return QTest::qExec(&test, argc, argv);

@@ -34,15 +34,18 @@ Run RunTool(const QString& program, const QStringList& arguments)
 {
     // The administration commands live in sbin, which is not on every PATH.
     QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         path = QStandardPaths::findExecutable(program, {u"/usr/sbin"_s, u"/sbin"_s});
-    if (path.isEmpty())
+    }
+    if (path.isEmpty()) {
         return {false, program + u" is not installed"_s};
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(path, arguments);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(60000)) {
         return {false, program + u" did not run: "_s + process.errorString()};
+    }
     const QString output = QString::fromUtf8(process.readAll());
     return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
 }
@@ -51,11 +54,13 @@ Run RunTool(const QString& program, const QStringList& arguments)
 
 QString Unavailable()
 {
-    if (Folder().isEmpty())
+    if (Folder().isEmpty()) {
         return u"no print server: run the test through ctest, whose print_server fixture starts one"_s;
+    }
     QFile reason(Folder() + u"/unavailable"_s);
-    if (reason.open(QIODevice::ReadOnly))
+    if (reason.open(QIODevice::ReadOnly)) {
         return u"no print server: "_s + QString::fromUtf8(reason.readAll()).trimmed();
+    }
     return {};
 }
 
@@ -83,10 +88,12 @@ bool WaitForJobs(int timeoutMs)
         const int active =
             cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(active, jobs);
-        if (active == 0)
+        if (active == 0) {
             break;
-        if (deadline.hasExpired())
+        }
+        if (deadline.hasExpired()) {
             return false;
+        }
         QThread::msleep(50);
     }
     cups_job_t* jobs = nullptr;
@@ -94,8 +101,9 @@ bool WaitForJobs(int timeoutMs)
         cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
     const cups_job_t* last = nullptr;
     for (int i = 0; i < count; ++i) {
-        if (last == nullptr || jobs[i].id > last->id)
+        if (last == nullptr || jobs[i].id > last->id) {
             last = &jobs[i];
+        }
     }
     const bool completed = last != nullptr && last->state == IPP_JSTATE_COMPLETED;
     cupsFreeJobs(count, jobs);
@@ -104,8 +112,9 @@ bool WaitForJobs(int timeoutMs)
 
 QString PrintedText()
 {
-    if (!QFile::exists(JobFile()))
+    if (!QFile::exists(JobFile())) {
         return u"<no job file "_s + JobFile() + u'>';
+    }
     // In layout mode pdftotext keeps blank lines and the blanks that begin a line.
     const Run run =
         RunTool(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s, JobFile(), u"-"_s});
@@ -124,8 +133,9 @@ int PrintedPages()
 bool Administer(const QString& program, const QStringList& arguments)
 {
     const Run run = RunTool(program, arguments);
-    if (!run.ok)
+    if (!run.ok) {
         qWarning("%s failed: %s", qPrintable(program), qPrintable(run.output));
+    }
     return run.ok;
 }
 
@@ -134,26 +144,31 @@ StalledServer::StalledServer()
     const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path))
+    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
         return;
+    }
     std::copy(path.begin(), path.end(), address.sun_path);
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0 ||
         bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_, 16) != 0)
+        listen(listener_, 16) != 0) {
         return;
+    }
     path_ = QString::fromLocal8Bit(path);
     accepting_ = std::thread([this] {
         // Ends at the connection the destructor makes once it has set stopping_.
         for (;;) {
             const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0 && errno == EINTR)
+            if (connection < 0 && errno == EINTR) {
                 continue;
-            if (connection < 0)
+            }
+            if (connection < 0) {
                 break;
+            }
             connections_.push_back(connection);
-            if (stopping_)
+            if (stopping_) {
                 break;
+            }
             ++accepted_;
         }
     });
@@ -168,14 +183,19 @@ StalledServer::~StalledServer()
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(path_);
         std::copy(path.begin(), path.end(), address.sun_path);
-        ::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        // Should the connection fail, shutting the listener down ends the wait for one as well.
+        if (::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            shutdown(listener_, SHUT_RDWR);
+        }
         accepting_.join();
         close(waking);
     }
-    for (const int connection : connections_)
+    for (const int connection : connections_) {
         close(connection);
-    if (listener_ >= 0)
+    }
+    if (listener_ >= 0) {
         close(listener_);
+    }
 }
 
 } // namespace orvane::test_print_server

@@ -44,8 +44,9 @@ QPlainTextEdit& Editor(TextBox& box)
 QString NumberedLines(int count)
 {
     QString text;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         text += u"Line "_s + QString::number(i) + u"\r\n"_s;
+    }
     return text;
 }
 
@@ -352,8 +353,9 @@ void TextBoxTest::selectionStaysShownWithoutTheFocus()
                                 .united(editor.cursorRect(QTextCursor(editor.document())));
     int highlighted = 0;
     for (int x = selection.left(); x <= selection.right(); ++x) {
-        if (shown.pixelColor(x, selection.center().y()) == highlight)
+        if (shown.pixelColor(x, selection.center().y()) == highlight) {
             ++highlighted;
+        }
     }
     QVERIFY2(highlighted >= selection.width() - 2, "the selection is not drawn in the highlight");
 }

@@ -109,8 +109,9 @@ void TwipsTest::timesNewRomanBecomesASerifFamily()
 {
     const QFont font = MapFont(u"Times New Roman"_s, 36);
     QCOMPARE(font.styleHint(), QFont::Serif);
-    if (!QFontDatabase::hasFamily(u"Liberation Serif"_s))
+    if (!QFontDatabase::hasFamily(u"Liberation Serif"_s)) {
         QSKIP("Liberation Serif is not installed (Debian package fonts-liberation2)");
+    }
     QCOMPARE(QFontInfo(font).family(), u"Liberation Serif"_s);
 }
 

@@ -97,7 +97,7 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
     const std::string cutLine = db.AddSolve(CollectionId::LtoZ, "Cut", cut.substr(0, 2048));
     const std::string lzIndex = db.Read("ibm_l-z.map");
     db.Write("ibm_l-z.map", lzIndex.substr(0, lzIndex.size() - cutLine.size()) +
-                                IndexLine("ibm_l-z.db", 1024 * 2, 3, "Cut"));
+                                IndexLine("ibm_l-z.db", std::int64_t{1024} * 2, 3, "Cut"));
 
     struct Case {
         std::vector<std::string> args;

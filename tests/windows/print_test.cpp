@@ -59,8 +59,9 @@ private slots:
 void PrintTest::init()
 {
     // A stalled server is one of the test's own; the others print to the fixture's.
-    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled"))
+    if (QByteArrayView(QTest::currentTestFunction()).startsWith("stalled")) {
         return;
+    }
     if (const QString reason = print_server::Unavailable(); !reason.isEmpty()) {
         QSKIP(qPrintable(reason));
     }
@@ -152,8 +153,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints_;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -187,10 +189,12 @@ void PrintTest::stalledServerShowsTheErrorBoxAndKeepsPainting()
     connect(&asking, &QTimer::timeout, this, [&] {
         viewer.Label1->update();
         if (viewer.Label1->text() != QStringLiteral("Printing solve... Please wait...") ||
-            stalled.Accepted() == 0)
+            stalled.Accepted() == 0) {
             return;
-        if (paintsAtFirstConnection < 0)
+        }
+        if (paintsAtFirstConnection < 0) {
             paintsAtFirstConnection = counter.Paints();
+        }
         paintsWhileWaiting = counter.Paints() - paintsAtFirstConnection;
     });
     asking.start(10);

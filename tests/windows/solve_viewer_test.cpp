@@ -143,7 +143,7 @@ void SolveViewerTest::solveLongerThanTheTextBoxIsShortened()
     QVERIFY(viewer.LoadTitle(QStringLiteral("Long"), CollectionId::LtoZ));
 
     const auto total = static_cast<std::int64_t>(text.size());
-    const std::int64_t loaded = total - 1000 * cuts;
+    const std::int64_t loaded = total - std::int64_t{1000} * cuts;
     QVERIFY(loaded + 1000 > capacity && loaded + 100 < capacity);
     QCOMPARE(viewer.Text1->Text(),
              QString::fromStdString(text.substr(0, std::size_t(loaded)) + "\r\n" +
