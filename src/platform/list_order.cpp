@@ -372,10 +372,11 @@ void SortByFoldedText(std::span<ListEntry> entries)
             continue;
         }
 
-        if (group.end - group.begin >= kRadixGroup)
+        if (group.end - group.begin >= kRadixGroup) {
             SortByChunkBytes(&*first, &*first + (last - first), scratch.get());
-        else
+        } else {
             std::sort(first, last, byChunk);
+        }
         for (auto run = first; run != last;) {
             const std::uint64_t chunk = run->chunk;
             const auto runEnd =

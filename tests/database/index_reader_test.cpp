@@ -17,7 +17,7 @@ using testing::FixtureDatabase;
 
 constexpr std::size_t kTitleColumn = index_columns::kTitleStart;
 // The reader's chunk: lines that cross it are where a search that skips lines can go wrong.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = std::size_t{256} * 1024;
 
 // The first line whose title is `title`: read line by line, or with the reader passing over the
 // lines that cannot be it.
@@ -104,8 +104,9 @@ TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
     for (const std::string end : {"\r\n", "\n", "\r"}) {
         const std::string wanted = Line(1, title, end);
         const std::string filler = Line(3, "Filler of the index", end);
-        for (const std::string& before : {Line(2, title + " - Expansion Pack", end),
-                                          std::string(kTitleColumn - 1, '=') + title + end}) {
+        for (const std::string& before :
+             {Line(2, title + " - Expansion Pack", end),
+              std::string(kTitleColumn - 1, '=').append(title).append(end)}) {
             const std::string tail = before + wanted;
             // Filler lines, then one more as long as it takes for byte `last` of the tail to be
             // the chunk's last; only that line and what follows it are written anew for each.
@@ -131,8 +132,10 @@ TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
                 }
                 const std::size_t head = kChunk - 1 - last - end.size();
                 std::filesystem::resize_file(path, fillers.size());
-                db.Append("ibm_a-k.map", std::string(head - fillers.size(), '-') + end + tail +
-                                             Line(4, title, end));
+                db.Append("ibm_a-k.map", std::string(head - fillers.size(), '-')
+                                             .append(end)
+                                             .append(tail)
+                                             .append(Line(4, title, end)));
                 ASSERT_EQ(FindTitle(path, title, true), Line(1, title, ""))
                     << end.size() << " " << before.size() << " " << last;
             }

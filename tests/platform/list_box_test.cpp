@@ -348,8 +348,9 @@ void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
     to.AddItemsOf(from, indexes);
     from.Clear();
     QStringList expected{u"already there"_s};
-    for (const int index : indexes)
+    for (const int index : indexes) {
         expected.append(sorted[index]);
+    }
     QCOMPARE(Entries(to), expected);
     QCOMPARE(Rows(to).size(), expected.size());
 }

@@ -31,8 +31,9 @@ QList<LoggedMessage>& Logged()
 void Record(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     const QString category = QString::fromUtf8(context.category);
-    if (category.startsWith(u"orvane."_s))
+    if (category.startsWith(u"orvane."_s)) {
         Logged().append({category, text});
+    }
 }
 
 // Prints to a print server that is not there; gives the error number.

@@ -40,8 +40,9 @@ QList<LoggedMessage>& Logged()
 void Record(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     const QString category = QString::fromUtf8(context.category);
-    if (category.startsWith(u"orvane."_s))
+    if (category.startsWith(u"orvane."_s)) {
         Logged().append({category, text});
+    }
 }
 
 enum class Failure { MissingDataFile, IndexCutShort, SolvePastTheEndOfItsFile };
@@ -141,8 +142,9 @@ void LoadingLogTest::failureIsLoggedOnlyWhenAsked()
     QLoggingCategory::setFilterRules(rules);
 
     BringAbout(failure, scope);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return;
+    }
     // The user is told in any case: a message box, or the note under the solve.
     QVERIFY(!orvane::platform::message_box_recorder::Shown().isEmpty() ||
             Form3::Instance().Text1->Text().contains(u"Couldn't load solve"_s));
