@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <new>
 
 namespace orvane::platform
 {
@@ -17,6 +18,11 @@ namespace
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 constexpr std::size_t kSmallBlocks = kLargeBlockBytes / kBlockBytes;
+// The most room taken up front: a catalogue of some seven million titles. An index file larger
+// than that (a damaged or sparse one) is not taken at its word; its entries take room as they
+// come.
+constexpr std::size_t kMostEntriesReserved = std::size_t{8} << 20;
+constexpr std::size_t kMostBytesReserved = std::size_t{256} << 20;
 
 } // namespace
 
@@ -73,7 +79,13 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
 {
     // Asked for as address space only: the system gives a page the first time it is written, so
     // what is never written costs nothing.
-    entries_.reserve(entries_.size() + count);
+    count = std::min(count, kMostEntriesReserved);
+    bytes = std::min(bytes, kMostBytesReserved);
+    try {
+        entries_.reserve(entries_.size() + count);
+    } catch (const std::bad_alloc&) {
+        // Room up front is only a help: without it the entries grow as they come.
+    }
     if (bytes > freeCount_) {
         if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
             blocks_.emplace_back(block);

@@ -356,24 +356,30 @@ void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
 }
 
 // Room reserved up front, then entries added that fit it, fill it exactly, or overflow it in
-// their number or their bytes (some longer than a whole block): every entry keeps its text.
+// their number or their bytes (some longer than a whole block): every entry keeps its text. Room
+// asked for by an index file larger than memory (a sparse one) is not all taken.
 void ListBoxTest::itemsBeyondTheRoomReservedStillFit_data()
 {
-    QTest::addColumn<int>("items");
-    QTest::addColumn<int>("bytes");
+    using Size = qulonglong;
+    QTest::addColumn<Size>("items");
+    QTest::addColumn<Size>("bytes");
     QTest::addColumn<QList<int>>("lengths");
-    QTest::newRow("nothing reserved") << 0 << 0 << QList<int>{3, 0, 7};
-    QTest::newRow("room to spare") << 10 << 1000 << QList<int>{3, 0, 7};
-    QTest::newRow("filled exactly") << 3 << 10 << QList<int>{3, 0, 7};
-    QTest::newRow("one byte over") << 3 << 10 << QList<int>{3, 0, 8};
-    QTest::newRow("more entries than reserved") << 1 << 100 << QList<int>{5, 5, 5, 5};
-    QTest::newRow("entries past a block") << 2 << 64 << QList<int>{40, 70'000, 30, 200'000};
+    QTest::newRow("nothing reserved") << Size{0} << Size{0} << QList<int>{3, 0, 7};
+    QTest::newRow("room to spare") << Size{10} << Size{1000} << QList<int>{3, 0, 7};
+    QTest::newRow("filled exactly") << Size{3} << Size{10} << QList<int>{3, 0, 7};
+    QTest::newRow("one byte over") << Size{3} << Size{10} << QList<int>{3, 0, 8};
+    QTest::newRow("more entries than reserved") << Size{1} << Size{100} << QList<int>{5, 5, 5, 5};
+    QTest::newRow("entries past a block")
+        << Size{2} << Size{64} << QList<int>{40, 70'000, 30, 200'000};
+    // What a sparse index file of some 16 EB would ask for.
+    QTest::newRow("more than memory holds")
+        << Size{SIZE_MAX / 35} << Size{SIZE_MAX} << QList<int>{3, 0, 7};
 }
 
 void ListBoxTest::itemsBeyondTheRoomReservedStillFit()
 {
-    QFETCH(int, items);
-    QFETCH(int, bytes);
+    QFETCH(qulonglong, items);
+    QFETCH(qulonglong, bytes);
     QFETCH(QList<int>, lengths);
     ListBox list;
     list.AddAnsiItem("before");
