@@ -1,6 +1,7 @@
 // The logs of failures: quiet unless asked for, and when asked, a failed print says its error
 // number and why.
 
+#include "log_recorder.h"
 #include "platform/logging.h"
 #include "platform/printer.h"
 
@@ -12,29 +13,13 @@
 
 using namespace orvane::platform;
 using namespace Qt::StringLiterals;
+using orvane::testing::Logged;
+using orvane::testing::LoggedMessage;
+using orvane::testing::StartRecordingLog;
+using orvane::testing::StopRecordingLog;
 
 namespace
 {
-
-struct LoggedMessage {
-    QString category;
-    QString text;
-};
-
-QList<LoggedMessage>& Logged()
-{
-    static QList<LoggedMessage> logged;
-    return logged;
-}
-
-// Keeps the program's own messages; the toolkit's remarks on the platform go.
-void Record(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    const QString category = QString::fromUtf8(context.category);
-    if (category.startsWith(u"orvane."_s)) {
-        Logged().append({category, text});
-    }
-}
 
 // Prints to a print server that is not there; gives the error number.
 int PrintWithoutServer(const QTemporaryDir& folder)
@@ -62,14 +47,12 @@ private slots:
 
 void LoggingTest::init()
 {
-    Logged().clear();
-    qInstallMessageHandler(Record);
+    StartRecordingLog();
 }
 
 void LoggingTest::cleanup()
 {
-    qInstallMessageHandler(nullptr);
-    QLoggingCategory::setFilterRules(QString());
+    StopRecordingLog();
 }
 
 void LoggingTest::categoriesAreQuietByDefault()

@@ -1,6 +1,7 @@
 // What went wrong in loading, logged in orvane.loading when the user asks for it: the file and the
 // system's reason, beside the message box or note the user is shown anyway.
 
+#include "log_recorder.h"
 #include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/text_box.h"
@@ -21,29 +22,12 @@ using orvane::testing::BlankFilled;
 using orvane::testing::WindowTestScope;
 using namespace orvane::windows;
 using namespace Qt::StringLiterals;
+using orvane::testing::Logged;
+using orvane::testing::StartRecordingLog;
+using orvane::testing::StopRecordingLog;
 
 namespace
 {
-
-struct LoggedMessage {
-    QString category;
-    QString text;
-};
-
-QList<LoggedMessage>& Logged()
-{
-    static QList<LoggedMessage> logged;
-    return logged;
-}
-
-// Keeps the program's own messages; the toolkit's remarks on the platform go.
-void Record(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    const QString category = QString::fromUtf8(context.category);
-    if (category.startsWith(u"orvane."_s)) {
-        Logged().append({category, text});
-    }
-}
 
 enum class Failure { MissingDataFile, IndexCutShort, SolvePastTheEndOfItsFile };
 
@@ -97,14 +81,12 @@ private slots:
 
 void LoadingLogTest::init()
 {
-    Logged().clear();
-    qInstallMessageHandler(Record);
+    StartRecordingLog();
 }
 
 void LoadingLogTest::cleanup()
 {
-    qInstallMessageHandler(nullptr);
-    QLoggingCategory::setFilterRules(QString());
+    StopRecordingLog();
 }
 
 void LoadingLogTest::failureIsLoggedOnlyWhenAsked_data()

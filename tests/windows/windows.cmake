@@ -31,6 +31,7 @@ endif()
 # The start-up reads an index from a disk that fails partway.
 target_link_libraries(startup_test PRIVATE orvane_test_read_failure)
 target_link_libraries(loading_log_test PRIVATE orvane_test_read_failure)
+target_include_directories(loading_log_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
 # The texts must fit at double scale too, as on a screen of high density.
 add_test(NAME windows.text_fit_test.scale2 COMMAND text_fit_test)
 set_tests_properties(windows.text_fit_test.scale2 PROPERTIES

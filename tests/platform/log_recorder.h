@@ -1,0 +1,47 @@
+#pragma once
+
+// Records what the program logs, for the tests that check what is logged and when.
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QtGlobal>
+
+namespace orvane::testing
+{
+
+struct LoggedMessage {
+    QString category;
+    QString text;
+};
+
+// The program's own messages since StartRecordingLog.
+inline QList<LoggedMessage>& Logged()
+{
+    static QList<LoggedMessage> logged;
+    return logged;
+}
+
+// Keeps the program's own messages; the toolkit's remarks on the platform go.
+inline void RecordLogged(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    const QString category = QString::fromUtf8(context.category);
+    if (category.startsWith(QLatin1String("orvane."))) {
+        Logged().append({category, text});
+    }
+}
+
+inline void StartRecordingLog()
+{
+    Logged().clear();
+    qInstallMessageHandler(RecordLogged);
+}
+
+// Stops recording, and drops the rules a test set for the categories.
+inline void StopRecordingLog()
+{
+    qInstallMessageHandler(nullptr);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+} // namespace orvane::testing
