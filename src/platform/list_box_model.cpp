@@ -87,6 +87,7 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
         // Room up front is only a help: without it the entries grow as they come.
     }
     if (bytes > freeCount_) {
+        blocks_.reserve(blocks_.size() + 1); // so that the block, once had, is kept
         if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
             blocks_.emplace_back(block);
             free_ = block;

@@ -231,10 +231,12 @@ int KeepWaiting(http_t*, void* job)
     return static_cast<const PrintJob*>(job)->Abandoned() ? 0 : 1;
 }
 
-// The print system's own words for its last failure on this thread, after `step`.
+// The print system's own words for its last failure on this thread, after `step`. A thread on
+// which the print system has recorded no failure (a connection that failed outright) has none.
 std::string LastPrintFailure(const std::string& step)
 {
-    return step + ": " + Cups()->lastErrorString();
+    const char* const why = Cups()->lastErrorString();
+    return step + ": " + (why != nullptr ? why : "the print system gave no reason");
 }
 
 // The print's thread: finds the default destination and hands it the document, over a connection
