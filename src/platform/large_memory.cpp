@@ -1,9 +1,11 @@
 #include "platform/large_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace orvane::platform
@@ -35,6 +37,21 @@ void* AllocateLarge(std::size_t bytes)
 void FreeLarge(void* memory) noexcept
 {
     std::free(memory);
+}
+
+void ReleaseUnused(void* memory, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t begin = (from + page - 1) / page * page;
+    const std::uintptr_t end = (from + bytes) / page * page;
+    if (memory != nullptr && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    static_cast<void>(memory);
+    static_cast<void>(bytes);
+#endif
 }
 
 } // namespace orvane::platform

@@ -146,6 +146,8 @@ private slots:
     void itemsOfAnotherListAreCopiedAsItKeepsThem();
     void itemsBeyondTheRoomReservedStillFit_data();
     void itemsBeyondTheRoomReservedStillFit();
+    void entriesOutliveTheRoomGivenBackOnARead_data();
+    void entriesOutliveTheRoomGivenBackOnARead();
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
@@ -474,6 +476,43 @@ void ListBoxTest::itemsBeyondTheRoomReservedStillFit()
         list.AddAnsiItem(text);
         expected.append(FromAnsi(text));
     }
+    QCOMPARE(Entries(list), expected);
+}
+
+// A read gives back the whole pages of the room reserved that lie past the last title and past the
+// last entry: the pages that hold them stay, wherever in its page the last one ends, and entries
+// added after the read take the room again.
+void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("nothing before the read") << QList<int>{} << QList<int>{300, 5000};
+    QTest::newRow("last title ends inside a page") << QList<int>{100, 3000, 50} << QList<int>{10};
+    QTest::newRow("last title ends on a page boundary")
+        << QList<int>{1000, 3096} << QList<int>{4096, 1};
+    QTest::newRow("last title runs into the next page") << QList<int>{4000, 200} << QList<int>{0};
+    QTest::newRow("entries over more than a page") << QList<int>(300, 1) << QList<int>(300, 2);
+}
+
+void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    ListBox list;
+    // As a catalogue takes its room: more than a huge page of each.
+    list.ReserveAnsiItems(std::size_t{1} << 18, std::size_t{8} << 20);
+    QStringList expected;
+    const auto add = [&](const QList<int>& lengths) {
+        for (const int length : lengths) {
+            const auto letter = static_cast<char>('a' + expected.size() % 26);
+            const std::string text(static_cast<std::size_t>(length), letter);
+            list.AddAnsiItem(text);
+            expected.append(FromAnsi(text));
+        }
+    };
+    add(before);
+    QCOMPARE(Entries(list), expected);
+    add(after);
     QCOMPARE(Entries(list), expected);
 }
 
