@@ -42,12 +42,16 @@ void FreeLarge(void* memory) noexcept
 void ReleaseUnused(void* memory, std::size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_DONTNEED)
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t begin = (from + page - 1) / page * page;
-    const std::uintptr_t end = (from + bytes) / page * page;
-    if (memory != nullptr && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (memory == nullptr)
+        return;
+    // From the first page boundary on, whole pages only.
+    const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(memory) % page) % page;
+    if (bytes <= skip)
+        return;
+    const std::size_t length = (bytes - skip) / page * page;
+    if (length > 0)
+        madvise(static_cast<char*>(memory) + skip, length, MADV_DONTNEED);
 #else
     static_cast<void>(memory);
     static_cast<void>(bytes);
