@@ -1,9 +1,11 @@
 #include "platform/large_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace orvane::platform
@@ -35,6 +37,25 @@ void* AllocateLarge(std::size_t bytes)
 void FreeLarge(void* memory) noexcept
 {
     std::free(memory);
+}
+
+void ReleaseUnused(void* memory, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (memory == nullptr)
+        return;
+    // From the first page boundary on, whole pages only.
+    const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(memory) % page) % page;
+    if (bytes <= skip)
+        return;
+    const std::size_t length = (bytes - skip) / page * page;
+    if (length > 0)
+        madvise(static_cast<char*>(memory) + skip, length, MADV_DONTNEED);
+#else
+    static_cast<void>(memory);
+    static_cast<void>(bytes);
+#endif
 }
 
 } // namespace orvane::platform

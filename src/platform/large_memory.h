@@ -14,6 +14,10 @@ namespace orvane::platform
 // pages may be asked for). Smaller requests are ordinary allocations.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory) noexcept;
+// Gives back to the system the whole pages within `bytes` bytes from `memory` on, whose contents
+// are no longer needed: they cost nothing until written again, and then come back cleared. A huge
+// page only partly written is held whole; this gives back the part not written.
+void ReleaseUnused(void* memory, std::size_t bytes) noexcept;
 
 // An allocator for std::vector that takes its memory from AllocateLarge.
 template <typename T> struct LargeAllocator {

@@ -170,12 +170,23 @@ void ListBoxModel::Publish()
 {
     const int count = Count();
     if (published_ < count) {
+        ReleaseUnusedRoom();
         beginInsertRows({}, published_, count - 1);
         published_ = count;
         endInsertRows();
     }
     if (sorted_ && sortedCount_ < entries_.size())
         SortNewEntries();
+}
+
+// The room taken up front for a catalogue costs nothing until written, but the huge page that
+// holds the last title or the last entry is held whole: the rest of it is given back once the
+// entries are shown (more entries take it again as they come).
+void ListBoxModel::ReleaseUnusedRoom()
+{
+    ReleaseUnused(free_, freeCount_);
+    ReleaseUnused(entries_.data() + entries_.size(),
+                  (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
 }
 
 void ListBoxModel::SortNewEntries()

@@ -61,6 +61,7 @@ private:
     // one.
     char* Reserve(std::size_t bytes, std::size_t alignment);
     void Added(const ListEntry& entry);
+    void ReleaseUnusedRoom();
     void SortNewEntries();
 
     struct BlockFree {

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -23,11 +21,15 @@ namespace
 
 // Characters compared at once while sorting, a byte each in a 64-bit number.
 constexpr std::size_t kChunkCharacters = 8;
+// The characters by which the sort parts the entries before it sorts each part.
+constexpr std::size_t kLeadBytes = 2;
 // A group of entries this small is finished by comparing the texts themselves.
 constexpr std::size_t kSmallGroup = 16;
 // A group of entries at least this large is put in the order of its chunks a byte at a time
 // (a radix sort); a smaller one by comparing them.
 constexpr std::size_t kRadixGroup = 256;
+// The least room for the byte passes, in slots (768 KiB).
+constexpr std::size_t kLeastScratch = std::size_t{1} << 16;
 // In a chunk, a sort key that may need more than a byte: it ends the chunk.
 constexpr std::uint64_t kBeyondByte = 0xFF;
 
@@ -99,14 +101,36 @@ bool NeedsTexts(std::uint64_t chunk)
     return last == 0 || last == kBeyondByte;
 }
 
+// An entry's place in the span with the chunk it is sorted by, in 12 bytes: the chunk is held as
+// two 32-bit words, so that a slot needs no more than 4-byte alignment and a million of them take
+// a quarter less room than with an 8-byte field.
 struct Slot {
-    std::uint64_t chunk;
+    std::array<std::uint32_t, 2> words;
     std::uint32_t entry;
-};
 
-struct RoomFree {
-    void operator()(Slot* room) const noexcept { FreeLarge(room); }
+    std::uint64_t Chunk() const
+    {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, words.data(), sizeof(chunk));
+        return chunk;
+    }
+    void SetChunk(std::uint64_t chunk) { std::memcpy(words.data(), &chunk, sizeof(chunk)); }
 };
+static_assert(sizeof(Slot) == 12);
+
+constexpr std::size_t kChunkBytes = sizeof(std::uint64_t);
+
+unsigned ChunkByte(const Slot& slot, std::size_t byte)
+{
+    return static_cast<unsigned>(slot.Chunk() >> (8 * byte)) & 0xFFu;
+}
+
+bool ChunkLess(const Slot& a, const Slot& b)
+{
+    const std::uint64_t x = a.Chunk();
+    const std::uint64_t y = b.Chunk();
+    return x != y ? x < y : a.entry < b.entry;
+}
 
 // Puts slots in the order of their chunks, those with equal chunks in the order they stand in: a
 // pass for each byte of the chunk, from the lowest, each moving every slot once to the place its
@@ -114,18 +138,18 @@ struct RoomFree {
 // share takes no pass.
 void SortByChunkBytes(Slot* first, Slot* last, Slot* scratch)
 {
-    constexpr std::size_t kBytes = sizeof(std::uint64_t);
     const auto count = static_cast<std::size_t>(last - first);
-    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    std::array<std::array<std::uint32_t, 256>, kChunkBytes> counts{};
     for (const Slot* slot = first; slot != last; ++slot) {
-        for (std::size_t b = 0; b < kBytes; ++b)
-            ++counts[b][(slot->chunk >> (8 * b)) & 0xFF];
+        const std::uint64_t chunk = slot->Chunk();
+        for (std::size_t b = 0; b < kChunkBytes; ++b)
+            ++counts[b][(chunk >> (8 * b)) & 0xFF];
     }
     Slot* from = first;
     Slot* to = scratch;
-    for (std::size_t b = 0; b < kBytes; ++b) {
+    for (std::size_t b = 0; b < kChunkBytes; ++b) {
         std::array<std::uint32_t, 256>& places = counts[b];
-        if (places[(first->chunk >> (8 * b)) & 0xFF] == count)
+        if (places[ChunkByte(*first, b)] == count)
             continue;
         std::uint32_t place = 0;
         for (std::uint32_t& bucket : places) {
@@ -134,11 +158,75 @@ void SortByChunkBytes(Slot* first, Slot* last, Slot* scratch)
             place += inBucket;
         }
         for (const Slot* slot = from; slot != from + count; ++slot)
-            to[places[(slot->chunk >> (8 * b)) & 0xFF]++] = *slot;
+            to[places[ChunkByte(*slot, b)]++] = *slot;
         std::swap(from, to);
     }
     if (from != first)
         std::copy(from, from + count, first);
+}
+
+// Puts the entries in the order `ranks` gives (rank i names the entry that goes to place i), in
+// place, taking no room beyond the ranks' own: the positions are packed into the front of it, 4
+// bytes each, and the rest holds a block of entries, about half of them. The entries of the first
+// places are gathered into the block, in order; those of the entries that stood in those places
+// that belong further on are moved to the places the block just took its entries from; the block
+// is copied to the first places; and the same is done over what is left. Each step goes through
+// the places in order, so that the entries it reads at random are asked for ahead.
+void GatherInOrder(std::span<ListEntry> entries, std::span<Slot> ranks)
+{
+    const std::size_t count = entries.size();
+    auto* const room = reinterpret_cast<unsigned char*>(ranks.data());
+    const auto placeOf = [room](std::size_t i) {
+        std::uint32_t place = 0;
+        std::memcpy(&place, room + i * sizeof(place), sizeof(place));
+        return static_cast<std::size_t>(place);
+    };
+    const auto setPlace = [room](std::size_t i, std::size_t place) {
+        const auto value = static_cast<std::uint32_t>(place);
+        std::memcpy(room + i * sizeof(value), &value, sizeof(value));
+    };
+    // Position i lands on bytes of rank i / 3 or of one before it: read already.
+    for (std::size_t i = 0; i < count; ++i)
+        setPlace(i, ranks[i].entry);
+
+    const std::size_t blockOffset = (count * sizeof(std::uint32_t) + alignof(ListEntry) - 1) /
+                                    alignof(ListEntry) * alignof(ListEntry);
+    const std::size_t roomBytes = count * sizeof(Slot);
+    if (count < 2 || roomBytes < blockOffset + sizeof(ListEntry))
+        return; // one entry is in order
+    unsigned char* const block = room + blockOffset;
+    const std::size_t blockEntries = (roomBytes - blockOffset) / sizeof(ListEntry);
+
+    constexpr std::size_t kBits = 64;
+    std::vector<std::uint64_t> taken((count + kBits - 1) / kBits);
+    for (std::size_t low = 0; low < count;) {
+        const std::size_t high = std::min(count, low + blockEntries);
+        for (std::size_t i = low; i < high; ++i) {
+            if (i + kReadAhead < high)
+                Prefetch(&entries[placeOf(i + kReadAhead)]);
+            const std::size_t from = placeOf(i);
+            std::memcpy(block + (i - low) * sizeof(ListEntry), &entries[from], sizeof(ListEntry));
+            if (from >= high)
+                taken[from / kBits] |= std::uint64_t{1} << (from % kBits);
+        }
+        // As many entries of [low, high) belong at or after `high` as the block took from there.
+        std::size_t free = high;
+        for (std::size_t j = high; j < count; ++j) {
+            if (j + kReadAhead < count && placeOf(j + kReadAhead) < high)
+                Prefetch(&entries[placeOf(j + kReadAhead)]);
+            const std::size_t from = placeOf(j);
+            if (from >= high)
+                continue;
+            while ((taken[free / kBits] >> (free % kBits) & 1) == 0)
+                ++free;
+            taken[free / kBits] &= ~(std::uint64_t{1} << (free % kBits));
+            entries[free] = entries[from];
+            setPlace(j, free);
+            ++free;
+        }
+        std::memcpy(&entries[low], block, (high - low) * sizeof(ListEntry));
+        low = high;
+    }
 }
 
 } // namespace
@@ -332,6 +420,12 @@ bool FoldedLess(const ListEntry& a, const ListEntry& b)
 // key a fixed number of times instead of comparing it some twenty times. Entries that compare
 // equal keep their order of arrival: their position in `entries` settles the ties, and the byte
 // passes keep the order of equal keys.
+//
+// The room the sort takes is kept small, as it is taken on top of the whole catalogue: the keys
+// are first laid out already parted by their first two characters (counted in one pass over the
+// entries and placed in a second, in order of arrival within each part), so that the byte passes
+// need room only for the largest part, not for all the entries; a part too large even for that is
+// sorted by comparison. The entries are then moved into order in place.
 void SortByFoldedText(std::span<ListEntry> entries)
 {
     if (entries.empty())
@@ -344,43 +438,64 @@ void SortByFoldedText(std::span<ListEntry> entries)
 
     const SortKeyReader keys;
     std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
-    // Room for as many slots, for the chunk sorts and then for the entries in order.
-    const std::unique_ptr<Slot[], RoomFree> scratch(
-        static_cast<Slot*>(AllocateLarge(entries.size() * sizeof(Slot))));
-    if (!scratch)
-        throw std::bad_alloc();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        ranks[i] = {ChunkAt(keys, entries[i], 0), static_cast<std::uint32_t>(i)};
-
-    const auto byChunk = [](const Slot& a, const Slot& b) {
-        return a.chunk != b.chunk ? a.chunk < b.chunk : a.entry < b.entry;
+    const auto leadOf = [](std::uint64_t chunk) {
+        return static_cast<std::size_t>(chunk >> (8 * (kChunkBytes - kLeadBytes)));
     };
+    std::vector<Group> groups;
+    std::size_t largest = 0;
+    {
+        std::vector<std::uint32_t> places(std::size_t{1} << (8 * kLeadBytes));
+        for (const ListEntry& entry : entries)
+            ++places[leadOf(ChunkAt(keys, entry, 0))];
+        std::uint32_t place = 0;
+        for (std::uint32_t& part : places) {
+            const std::uint32_t inPart = part;
+            if (inPart > 1)
+                groups.push_back({place, place + inPart, 0});
+            largest = std::max<std::size_t>(largest, inPart);
+            part = place;
+            place += inPart;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint64_t chunk = ChunkAt(keys, entries[i], 0);
+            Slot& slot = ranks[places[leadOf(chunk)]++];
+            slot.SetChunk(chunk);
+            slot.entry = static_cast<std::uint32_t>(i);
+        }
+    }
+    // Room for the byte passes over the largest part, or over as many entries as kLeastScratch
+    // allows when that is less; a larger group is sorted by comparison.
+    const std::size_t scratchSlots =
+        largest >= kRadixGroup ? std::min(largest, std::max(kLeastScratch, entries.size() / 16))
+                               : 0;
+    std::vector<Slot, LargeAllocator<Slot>> scratch(scratchSlots);
+
     const auto byText = [&](std::size_t depth) {
         return [&keys, &entries, depth](const Slot& a, const Slot& b) {
             const int order = FoldedCompareFrom(keys, entries[a.entry], entries[b.entry], depth);
             return order != 0 ? order < 0 : a.entry < b.entry;
         };
     };
-    std::vector<Group> groups{{0, ranks.size(), 0}};
     while (!groups.empty()) {
         const Group group = groups.back();
         groups.pop_back();
         const auto first = ranks.begin() + static_cast<std::ptrdiff_t>(group.begin);
         const auto last = ranks.begin() + static_cast<std::ptrdiff_t>(group.end);
-        if (group.end - group.begin <= kSmallGroup) {
+        const std::size_t size = group.end - group.begin;
+        if (size <= kSmallGroup) {
             std::sort(first, last, byText(group.depth));
             continue;
         }
 
-        if (group.end - group.begin >= kRadixGroup) {
-            SortByChunkBytes(&*first, &*first + (last - first), scratch.get());
+        if (size >= kRadixGroup && size <= scratch.size()) {
+            SortByChunkBytes(&*first, &*first + (last - first), scratch.data());
         } else {
-            std::sort(first, last, byChunk);
+            std::sort(first, last, ChunkLess);
         }
         for (auto run = first; run != last;) {
-            const std::uint64_t chunk = run->chunk;
-            const auto runEnd =
-                std::find_if(run, last, [chunk](const Slot& slot) { return slot.chunk != chunk; });
+            const std::uint64_t chunk = run->Chunk();
+            const auto runEnd = std::find_if(
+                run, last, [chunk](const Slot& slot) { return slot.Chunk() != chunk; });
             if (runEnd - run > 1) {
                 if (NeedsTexts(chunk)) {
                     std::sort(run, runEnd, byText(group.depth));
@@ -389,7 +504,7 @@ void SortByFoldedText(std::span<ListEntry> entries)
                     for (auto slot = run; slot != runEnd; ++slot) {
                         if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
                             PrefetchText(entries[(slot + kReadAhead)->entry], next);
-                        slot->chunk = ChunkAt(keys, entries[slot->entry], next);
+                        slot->SetChunk(ChunkAt(keys, entries[slot->entry], next));
                     }
                     groups.push_back({static_cast<std::size_t>(run - ranks.begin()),
                                       static_cast<std::size_t>(runEnd - ranks.begin()), next});
@@ -398,15 +513,9 @@ void SortByFoldedText(std::span<ListEntry> entries)
             run = runEnd;
         }
     }
+    scratch = {};
 
-    // The entries are gathered in order into the room the chunk sorts used, and copied back.
-    static_assert(sizeof(ListEntry) == sizeof(Slot) && alignof(ListEntry) <= alignof(Slot));
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-        if (i + kReadAhead < ranks.size())
-            Prefetch(&entries[ranks[i + kReadAhead].entry]);
-        std::memcpy(scratch.get() + i, &entries[ranks[i].entry], sizeof(ListEntry));
-    }
-    std::memcpy(entries.data(), scratch.get(), entries.size() * sizeof(ListEntry));
+    GatherInOrder(entries, ranks);
 }
 
 } // namespace orvane::platform

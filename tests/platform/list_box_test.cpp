@@ -99,6 +99,32 @@ QStringList TextsOf(const std::vector<ListEntry>& entries, const QStringList& te
     return sorted;
 }
 
+// The entries' numbers of arrival, in their order: tells equal texts apart.
+QStringList ArrivalsOf(const std::vector<ListEntry>& entries)
+{
+    QStringList arrivals;
+    for (const ListEntry& entry : entries) {
+        arrivals.append(QString::number(entry.arrival));
+    }
+    return arrivals;
+}
+
+// `count` texts that begin with `beginning`, then up to a dozen characters of `letters`.
+QStringList RandomTexts(QRandomGenerator& random, int count, const QString& beginning,
+                        const QString& letters)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString text = beginning;
+        const int length = static_cast<int>(random.bounded(13));
+        for (int c = 0; c < length; ++c) {
+            text += letters[random.bounded(letters.size())];
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 class ListBoxTest final : public QObject
@@ -113,11 +139,15 @@ private slots:
     void sortedOrderHoldsWhenReadsComeBetweenAdditions();
     void sortedOrderHoldsForTextsSharingLongBeginnings();
     void sortedOrderHoldsForCharactersBeyondOneByte();
+    void sortMovesEntriesAsAPlainStableSortDoes_data();
+    void sortMovesEntriesAsAPlainStableSortDoes();
     void unsortedKeepsTheOrderOfArrival();
     void ansiItemsAreTheTextsOfTheirBytes();
     void itemsOfAnotherListAreCopiedAsItKeepsThem();
     void itemsBeyondTheRoomReservedStillFit_data();
     void itemsBeyondTheRoomReservedStillFit();
+    void entriesOutliveTheRoomGivenBackOnARead_data();
+    void entriesOutliveTheRoomGivenBackOnARead();
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
@@ -219,6 +249,62 @@ void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
     list.SetSorted(true);
     AddAll(list, many);
     QCOMPARE(Entries(list), ReferenceSorted(many));
+}
+
+// The sort parts the entries by their first two characters, sorts each part a byte at a time
+// (in room for the largest part, up to a bound) or by comparison, and then moves the entries into
+// order in place. Each case is held against a plain stable sort with FoldedLess, entry by entry.
+void ListBoxTest::sortMovesEntriesAsAPlainStableSortDoes_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QRandomGenerator random(1997);
+    QStringList inOrder;
+    for (int i = 0; i < 300; ++i) {
+        inOrder.append(u"Title %1"_s.arg(i, 4, 10, QChar(u'0')));
+    }
+    QStringList rotated = inOrder;
+    rotated.move(rotated.size() - 1, 0);
+    QStringList reversed(inOrder.rbegin(), inOrder.rend());
+    reversed.append(u"Title"_s);
+    QStringList equal;
+    for (int i = 0; i < 600; ++i) {
+        equal.append(i % 3 == 0 ? u"Quest"_s : i % 3 == 1 ? u"QUEST"_s : u"quest"_s);
+    }
+    QStringList atThreshold;
+    const QStringList leads{u"aa"_s, u"Ab"_s, u"ac"_s, u"AD"_s, u"ae"_s, u"af"_s, u"AG"_s};
+    const int sizes[] = {16, 17, 255, 256, 257, 1, 2};
+    for (int part = 0; part < leads.size(); ++part) {
+        atThreshold += RandomTexts(random, sizes[part], leads[part], u"aAbB"_s);
+    }
+    std::shuffle(atThreshold.begin(), atThreshold.end(), random);
+    QStringList beyondByte = RandomTexts(random, 400, u"\u03A9"_s, u"a\u0100\u03A9"_s);
+    beyondByte += RandomTexts(random, 400, u"\u0100"_s, u"a\u03C9"_s);
+    std::shuffle(beyondByte.begin(), beyondByte.end(), random);
+
+    QTest::newRow("one entry") << QStringList{u"b"_s};
+    QTest::newRow("two entries out of order") << QStringList{u"b"_s, u"A"_s};
+    QTest::newRow("in order already: every entry stays") << inOrder;
+    QTest::newRow("rotated by one: every entry moves along one cycle") << rotated;
+    QTest::newRow("reversed, an odd count: entries swap in pairs") << reversed;
+    QTest::newRow("equal but for letter case, one part") << equal;
+    QTest::newRow("parts of 16, 17, 255, 256 and 257 entries") << atThreshold;
+    QTest::newRow("first characters beyond a byte") << beyondByte;
+    // More entries share their first two characters than the byte passes take room for (65,536):
+    // that part is sorted by comparison, its groups a byte at a time.
+    QTest::newRow("one part larger than the room for the byte passes")
+        << RandomTexts(random, 70'000, u"ZZ"_s, u"aAbBc"_s);
+}
+
+void ListBoxTest::sortMovesEntriesAsAPlainStableSortDoes()
+{
+    QFETCH(QStringList, texts);
+    std::vector<std::string> bytes;
+    std::vector<std::u16string> units;
+    std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
+    std::vector<ListEntry> compared = entries;
+    SortByFoldedText(entries);
+    std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+    QCOMPARE(ArrivalsOf(entries), ArrivalsOf(compared));
 }
 
 // Entries added after the list has been read are merged into the sorted ones: compared with a
@@ -390,6 +476,43 @@ void ListBoxTest::itemsBeyondTheRoomReservedStillFit()
         list.AddAnsiItem(text);
         expected.append(FromAnsi(text));
     }
+    QCOMPARE(Entries(list), expected);
+}
+
+// A read gives back the whole pages of the room reserved that lie past the last title and past the
+// last entry: the pages that hold them stay, wherever in its page the last one ends, and entries
+// added after the read take the room again.
+void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("nothing before the read") << QList<int>{} << QList<int>{300, 5000};
+    QTest::newRow("last title ends inside a page") << QList<int>{100, 3000, 50} << QList<int>{10};
+    QTest::newRow("last title ends on a page boundary")
+        << QList<int>{1000, 3096} << QList<int>{4096, 1};
+    QTest::newRow("last title runs into the next page") << QList<int>{4000, 200} << QList<int>{0};
+    QTest::newRow("entries over more than a page") << QList<int>(300, 1) << QList<int>(300, 2);
+}
+
+void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    ListBox list;
+    // As a catalogue takes its room: more than a huge page of each.
+    list.ReserveAnsiItems(std::size_t{1} << 18, std::size_t{8} << 20);
+    QStringList expected;
+    const auto add = [&](const QList<int>& lengths) {
+        for (const int length : lengths) {
+            const auto letter = static_cast<char>('a' + expected.size() % 26);
+            const std::string text(static_cast<std::size_t>(length), letter);
+            list.AddAnsiItem(text);
+            expected.append(FromAnsi(text));
+        }
+    };
+    add(before);
+    QCOMPARE(Entries(list), expected);
+    add(after);
     QCOMPARE(Entries(list), expected);
 }
 
