@@ -3,6 +3,7 @@
 #include "database/collections.h"
 #include "platform/accessible_window.h"
 #include "platform/ansi_text.h"
+#include "platform/classic_style.h"
 #include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace orvane::windows
 {
@@ -30,7 +30,7 @@ void UseClassicLook(const QApplication& application)
     const bool styleChosen = application.arguments().contains(QStringLiteral("-style")) ||
                              !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
     if (!styleChosen) {
-        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        if (QStyle* classic = platform::MakeClassicStyle()) {
             QApplication::setStyle(classic);
         }
     }

@@ -4,9 +4,9 @@ add_library(orvane_window_test_support STATIC window_test_support.cpp)
 target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_test_fixtures Qt6::Test)
 target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-set(orvane_window_suites startup_test main_window_test solve_viewer_test find_dialog_test
-    title_search_test version_info_test accessibility_test text_fit_test command_line_test
-    loading_log_test)
+set(orvane_window_suites artwork_test startup_test main_window_test solve_viewer_test
+    find_dialog_test title_search_test version_info_test accessibility_test text_fit_test
+    command_line_test loading_log_test)
 # Printing needs the print server that the platform's tests set up.
 if(TARGET orvane_test_print_server)
     list(APPEND orvane_window_suites print_test)
