@@ -66,7 +66,13 @@ private:
     struct BlockFree {
         void operator()(char* block) const noexcept { FreeLarge(block); }
     };
-    std::vector<std::unique_ptr<char[], BlockFree>> blocks_;
+    struct Block {
+        std::unique_ptr<char[], BlockFree> bytes;
+        // The bytes taken from its start: its entries' texts, one after another, and the bytes
+        // between them, which are written too.
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
     char* free_ = nullptr;
     std::size_t freeCount_ = 0;
     std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
