@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORVANE_SCAN_32 1
+#endif
 
 namespace orvane::platform
 {
@@ -43,16 +47,28 @@ struct FoldedFinder::HitSlots {
             .fetch_or(std::uint64_t{1} << (slot % 64), std::memory_order_relaxed);
     }
 
-    // Whether any slot from that of `first` to that of `last` is marked.
+    // Whether any slot from that of `first` to that of `last` is marked: the bits of a title's
+    // slots are taken from one or two words at once, without a branch that would go either way
+    // from one title to the next.
     bool AnyMarked(std::uintptr_t first, std::uintptr_t last) const
     {
-        for (std::uintptr_t address = first >> kSlotShift; address <= last >> kSlotShift;
-             ++address) {
-            const std::size_t slot = address & mask;
-            if ((words[slot / 64] >> (slot % 64) & 1) != 0)
-                return true;
+        const std::uintptr_t from = first >> kSlotShift;
+        const std::uintptr_t after = (last >> kSlotShift) - from; // slots after the first
+        if (after >= 64) {
+            for (std::uintptr_t slot = from; slot <= from + after; ++slot) {
+                if ((words[(slot & mask) / 64] >> (slot % 64) & 1) != 0)
+                    return true;
+            }
+            return false;
         }
-        return false;
+        const std::size_t slot = from & mask;
+        const std::size_t word = slot / 64;
+        const std::size_t bit = slot % 64;
+        // The bits from the first slot's on, those of the next word after this word's (none when
+        // the first slot's bit is the word's first).
+        const std::uint64_t bits =
+            words[word] >> bit | (words[(word + 1) & (words.size() - 1)] << 1) << (63 - bit);
+        return (bits & ((std::uint64_t{2} << after) - 1)) != 0;
     }
 
     std::size_t mask;
@@ -105,6 +121,42 @@ struct RunPart {
     const unsigned char* end;
 };
 
+#if defined(ORVANE_SCAN_32)
+// The scan 32 places at a time, on processors with AVX2: `check` is called for each place before
+// `stop` whose byte and the next, bit 5 set, are `first` and `second`, while the 33 bytes read lie
+// before `end`. Returns the first place not looked at.
+template <typename Check>
+__attribute__((target("avx2"))) const unsigned char*
+ScanBy32(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
+         unsigned char first, unsigned char second, const Check& check)
+{
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i firstKey = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i secondKey = _mm256_set1_epi8(static_cast<char>(second));
+    for (; at < stop && end - at > 32; at += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        auto found = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(here, caseBit), firstKey),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(next, caseBit), secondKey))));
+        while (found != 0) {
+            const unsigned char* const place = at + std::countr_zero(found);
+            if (place >= stop)
+                break;
+            check(place);
+            found &= found - 1;
+        }
+    }
+    return at;
+}
+
+bool HasScanBy32()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 } // namespace
 
 void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* to,
@@ -116,6 +168,14 @@ void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* t
     // The places before `stop` leave room for the whole text before the run's end.
     const unsigned char* const stop = std::min(to, end - size + 1);
     const unsigned char* at = from;
+    const auto check = [this, &slots](const unsigned char* place) {
+        if (starts_[*place] && MatchesAt(place, 0))
+            slots.Mark(place);
+    };
+#if defined(ORVANE_SCAN_32)
+    if (HasScanBy32())
+        at = ScanBy32(at, stop, end, keys_[0], keys_[1], check);
+#endif
 #if defined(__SSE2__)
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i firstKey = _mm_set1_epi8(static_cast<char>(keys_[0]));
@@ -132,44 +192,53 @@ void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* t
             const unsigned char* const place = at + std::countr_zero(found);
             if (place >= stop)
                 break;
-            if (starts_[*place] && MatchesAt(place, 0))
-                slots.Mark(place);
+            check(place);
             found &= found - 1;
         }
     }
 #endif
-    for (; at < stop; ++at) {
-        if (starts_[*at] && MatchesAt(at, 0))
-            slots.Mark(at);
-    }
+    for (; at < stop; ++at)
+        check(at);
 }
 
 void FoldedFinder::CheckEntries(std::span<const ListEntry> entries, std::size_t first,
                                 std::size_t last, const HitSlots& slots,
                                 std::vector<int>& rows) const
 {
-    // The rows worth a check are gathered first, in order; their texts, scattered in memory, are
-    // then checked with those some rows ahead asked for, so that the reads overlap. The rows
-    // found are kept in the same room.
+    // The entries worth a check have their texts, scattered in memory, asked for as soon as they
+    // are met, and are checked some entries worth a check later, in the order met, so that the
+    // reads overlap.
+    struct Pending {
+        const ListEntry* entry;
+        std::size_t row;
+    };
+    std::array<Pending, kReadAhead> pending{};
+    std::size_t oldest = 0;
+    std::size_t waiting = 0;
+    const auto settle = [this, &rows](const Pending& check) {
+        const ListEntry& entry = *check.entry;
+        if (entry.wide ? FoundInUnits(entry) : FoundInBytes(entry))
+            rows.push_back(static_cast<int>(check.row));
+    };
     const std::size_t size = wanted_.size();
-    const std::size_t begin = rows.size();
     for (std::size_t row = first; row < last; ++row) {
         const ListEntry& entry = entries[row];
         if (entry.length < size)
             continue;
         const auto text = reinterpret_cast<std::uintptr_t>(entry.text);
-        if (entry.wide || slots.AnyMarked(text, text + (entry.length - size)))
-            rows.push_back(static_cast<int>(row));
+        if (!entry.wide && !slots.AnyMarked(text, text + (entry.length - size)))
+            continue;
+        PrefetchText(entry);
+        if (waiting == pending.size()) {
+            settle(pending[oldest]);
+            pending[oldest] = {&entry, row};
+            oldest = (oldest + 1) % pending.size();
+        } else {
+            pending[(oldest + waiting++) % pending.size()] = {&entry, row};
+        }
     }
-    std::size_t kept = begin;
-    for (std::size_t i = begin; i < rows.size(); ++i) {
-        if (i + kReadAhead < rows.size())
-            PrefetchText(entries[static_cast<std::size_t>(rows[i + kReadAhead])]);
-        const ListEntry& entry = entries[static_cast<std::size_t>(rows[i])];
-        if (entry.wide ? FoundInUnits(entry) : FoundInBytes(entry))
-            rows[kept++] = rows[i];
-    }
-    rows.resize(kept);
+    for (std::size_t i = 0; i < waiting; ++i)
+        settle(pending[(oldest + i) % pending.size()]);
 }
 
 void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const TextRun> runs,
