@@ -126,6 +126,7 @@ void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> r
 void ListBoxModel::Added(const ListEntry& entry)
 {
     entries_.push_back(entry);
+    wideCount_ += entry.wide;
     entries_.back().arrival = static_cast<std::uint32_t>(entries_.size() - 1) & 0x7FFFFFFF;
 
     if (!publishQueued_) {
@@ -145,6 +146,7 @@ void ListBoxModel::Clear()
     beginResetModel();
     entries_.clear();
     entries_.shrink_to_fit();
+    wideCount_ = 0;
     blocks_.clear();
     free_ = nullptr;
     freeCount_ = 0;
@@ -171,7 +173,7 @@ std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
     for (const Block& block : blocks_)
         runs.emplace_back(reinterpret_cast<const unsigned char*>(block.bytes.get()), block.used);
     std::vector<int> rows;
-    FoldedFinder(folded).FindIn(entries_, runs, rows);
+    FoldedFinder(folded).FindIn(entries_, runs, wideCount_, rows);
     return rows;
 }
 

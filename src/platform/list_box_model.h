@@ -76,6 +76,8 @@ private:
     char* free_ = nullptr;
     std::size_t freeCount_ = 0;
     std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
+    // How many of them are kept as UTF-16.
+    std::size_t wideCount_ = 0;
     // Entries [0, published_) are the rows the view knows.
     int published_ = 0;
     // Entries [0, sortedCount_) are in sorted order.

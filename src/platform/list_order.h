@@ -85,13 +85,14 @@ public:
     bool FoundIn(const ListEntry& entry) const;
     // Appends to `rows` the positions in `entries`, in order, of the entries that hold the text.
     void FindIn(std::span<const ListEntry> entries, std::vector<int>& rows) const;
-    // The same, for entries whose texts kept as bytes all lie within `runs`. In a sorted list the
-    // texts of neighbouring rows lie far apart, and reading them row by row waits on memory for
-    // each; a large list is instead searched by reading the runs from end to end, marking where
-    // the text stands, and then checking only the entries over a mark, in one pass over the
-    // entries in their order.
+    // The same, for entries whose texts kept as bytes all lie within `runs`, `wideEntries` of
+    // them kept as UTF-16. In a sorted list the texts of neighbouring rows lie far apart, and
+    // reading them row by row waits on memory for each; a large list is instead searched by
+    // reading the runs from end to end, marking where the text stands, and then checking only the
+    // entries over a mark, in one pass over the entries in their order (none when nothing is
+    // marked and no entry is in UTF-16).
     void FindIn(std::span<const ListEntry> entries, std::span<const TextRun> runs,
-                std::vector<int>& rows) const;
+                std::size_t wideEntries, std::vector<int>& rows) const;
 
 private:
     struct HitSlots;

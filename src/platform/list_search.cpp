@@ -45,6 +45,7 @@ struct FoldedFinder::HitSlots {
         const std::size_t slot = Slot(reinterpret_cast<std::uintptr_t>(place));
         std::atomic_ref<std::uint64_t>(words[slot / 64])
             .fetch_or(std::uint64_t{1} << (slot % 64), std::memory_order_relaxed);
+        any.store(true, std::memory_order_relaxed);
     }
 
     // Whether any slot from that of `first` to that of `last` is marked: the bits of a title's
@@ -73,6 +74,7 @@ struct FoldedFinder::HitSlots {
 
     std::size_t mask;
     std::vector<std::uint64_t> words;
+    std::atomic<bool> any{false};
 };
 
 namespace
@@ -242,7 +244,7 @@ void FoldedFinder::CheckEntries(std::span<const ListEntry> entries, std::size_t 
 }
 
 void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const TextRun> runs,
-                          std::vector<int>& rows) const
+                          std::size_t wideEntries, std::vector<int>& rows) const
 {
     // An empty text is in every entry, and a text whose first two characters give no keys would
     // be found at too many places for the marks to help: those, and small lists, entry by entry.
@@ -281,6 +283,8 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const Te
         };
     };
     RunBoth(twoThreads, scan(parts[0]), scan(parts[1]));
+    if (!slots.any.load(std::memory_order_relaxed) && wideEntries == 0)
+        return;
 
     // The entries, in two halves whose rows are joined in order.
     const std::size_t middle = entries.size() / 2;

@@ -564,6 +564,9 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
         {"titles in UTF-16 among titles in bytes",
          {u"\u03A9 Tower"_s, u"tower \u03C9"_s, u"tower"_s, u"To\u0161wer"_s, u"a towe"_s},
          u"tower"_s},
+        {"only titles in UTF-16 hold it",
+         {u"\u03A9 tower"_s, u"none"_s, u"wer"_s, u"to"_s},
+         u"tower"_s},
         {"a title that ends the memory", {u"other"_s, u"ends in a tower"_s}, u"tower"_s},
         {"bytes one bit from the letters", {u"`bc @bc"_s, u"@B"_s, u"C and @BC"_s}, u"@bc"_s},
         {"one character", {u"Tower"_s, u"xyz"_s}, u"t"_s},
@@ -606,7 +609,7 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder()
     const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
     FoldedFinder({reinterpret_cast<const char16_t*>(folded.utf16()),
                   static_cast<std::size_t>(folded.size())})
-        .FindIn(entries, runs, rows);
+        .FindIn(entries, runs, units.size(), rows);
     QList<int> expected{-1};
     expected.append(RowsHolding(TextsOf(entries, texts), text));
     QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
