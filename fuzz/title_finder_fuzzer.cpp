@@ -2,11 +2,10 @@
 // a plain search over the folded characters, for a title kept as Windows-1252 bytes and the same
 // title kept as UTF-16.
 //
-// With bit 3 of the second byte set, also the search of a list long enough to be searched through
-// the memory its texts lie in: the title's lines (split at line feeds) taken in turn, as bytes one
-// after another with nothing between them, some also in UTF-16 when bit 2 is set, and the rows in
-// the reverse of that order; so that a piece made up of the end of one line and the start of the
-// next is tried as well.
+// With bit 3 of the second byte set, also the search of a list through the memory its texts lie
+// in: the title's lines (split at line feeds) taken in turn, as bytes one after another with
+// nothing between them, some also in UTF-16 when bit 2 is set, and the rows in the reverse of that
+// order; so that a piece made up of the end of one line and the start of the next is tried too.
 //
 // Input: a byte for the length of the wanted text, a byte whose low bit picks how the wanted text
 // is made (from the title's own characters with their case changed, or from the characters of
@@ -28,9 +27,9 @@ using namespace orvane::platform;
 namespace
 {
 
-// The longest title whose lines are also searched as a list: the list's texts then take at most
-// some 256 KiB.
-constexpr std::size_t kLongestListed = 64;
+// The longest title whose lines are also searched as a list, and the entries of that list.
+constexpr std::size_t kLongestListed = 256;
+constexpr std::size_t kListed = 256;
 
 // The search of the list described above, against the plain search of each line.
 void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& finder,
@@ -54,7 +53,7 @@ void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& fin
         holds.push_back(orvane::fuzz::PlainIndexOf(units.back(), folded, 0, fold) >= 0);
     }
 
-    const std::size_t count = kScanInMemoryOrder;
+    const std::size_t count = kListed;
     std::vector<unsigned char> run;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = lines[i % lines.size()];

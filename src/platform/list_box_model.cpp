@@ -168,12 +168,17 @@ QString ListBoxModel::Entry(int row) const
 
 std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
 {
+    std::vector<int> rows;
+    const FoldedFinder finder(folded);
+    if (entries_.size() < kScanInMemoryOrder) {
+        finder.FindIn(entries_, rows);
+        return rows;
+    }
     std::vector<TextRun> runs;
     runs.reserve(blocks_.size());
     for (const Block& block : blocks_)
         runs.emplace_back(reinterpret_cast<const unsigned char*>(block.bytes.get()), block.used);
-    std::vector<int> rows;
-    FoldedFinder(folded).FindIn(entries_, runs, wideCount_, rows);
+    finder.FindIn(entries_, runs, wideCount_, rows);
     return rows;
 }
 

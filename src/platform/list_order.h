@@ -67,10 +67,11 @@ private:
 // A stretch of memory holding texts of entries kept as bytes, one after another.
 using TextRun = std::span<const unsigned char>;
 
-// A list of at least this many entries is searched through the memory its texts lie in (FindIn
-// with the runs), rather than entry by entry; one of at least kSearchOnTwoThreads entries, on two
-// threads.
-inline constexpr std::size_t kScanInMemoryOrder = 4096;
+// A list box of at least this many entries is searched through the memory its texts lie in
+// (FindIn with the runs): only texts that outgrow the processor's caches make reading them entry
+// by entry wait on memory; while they fit, entry by entry is the faster. The search through the
+// memory is shared between two threads for at least kSearchOnTwoThreads entries.
+inline constexpr std::size_t kScanInMemoryOrder = 65536;
 inline constexpr std::size_t kSearchOnTwoThreads = 65536;
 
 // Finds a text in entries with letter case ignored, as the title search does over a catalogue of a

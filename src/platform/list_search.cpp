@@ -247,8 +247,8 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const Te
                           std::size_t wideEntries, std::vector<int>& rows) const
 {
     // An empty text is in every entry, and a text whose first two characters give no keys would
-    // be found at too many places for the marks to help: those, and small lists, entry by entry.
-    if (entries.size() < kScanInMemoryOrder || keyCount_ < 2) {
+    // be found at too many places for the marks to help: those entry by entry.
+    if (keyCount_ < 2) {
         FindIn(entries, rows);
         return;
     }

@@ -178,6 +178,7 @@ private slots:
     void indexesContainingAgreesWithFoldedTexts();
     void searchThroughTheTextsInMemoryOrder_data();
     void searchThroughTheTextsInMemoryOrder();
+    void searchOfALargeListOverSeveralBlocks_data();
     void searchOfALargeListOverSeveralBlocks();
     void listCountListTextAndClear();
     void longEntriesAreShownCutAndKeptWhole_data();
@@ -537,8 +538,8 @@ void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
 // The search of a long list reads the texts where they lie, one after another, and only then
 // finds the entries they belong to: a piece that only the end of one title and the start of the
 // next make up is no match, a real match just after one is still found, and every entry holding
-// the text comes once, in its row's order. Each case as a short list, searched entry by entry,
-// and as lists long enough to be searched through the memory, on one thread and on two.
+// the text comes once, in its row's order. Each case in lists of three entries and of 4,096,
+// searched on one thread, and in one long enough to be searched on two.
 void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
 {
     QTest::addColumn<QStringList>("titles");
@@ -575,8 +576,7 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
          {u"\u0160kola"_s, u"\u0161KOLA"_s, u"skola"_s},
          u"\u0161kola"_s},
     };
-    const std::array<int, 3> counts{3, static_cast<int>(kScanInMemoryOrder),
-                                    static_cast<int>(kSearchOnTwoThreads) + 1};
+    const std::array<int, 3> counts{3, 4096, static_cast<int>(kSearchOnTwoThreads) + 1};
     for (const Case& c : cases) {
         for (const int count : counts) {
             QTest::addRow("%s, %d entries", c.name, count) << c.titles << count << c.text;
@@ -588,8 +588,7 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
     // inside the match of the middle title.
     const QStringList alternating{
         u"x tower"_s, u"a long title without the word, to keep the titles that hold it apart"_s};
-    for (const std::size_t count : {kScanInMemoryOrder - 1, kScanInMemoryOrder,
-                                    kSearchOnTwoThreads - 1, kSearchOnTwoThreads + 1}) {
+    for (const std::size_t count : {kSearchOnTwoThreads - 1, kSearchOnTwoThreads + 1}) {
         QTest::addRow("%zu titles taking turns", count)
             << alternating << static_cast<int>(count) << u"tower"_s;
     }
@@ -615,18 +614,28 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder()
     QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
 }
 
-// A list long enough to be searched through its memory, its texts in several blocks: some added
-// one by one beyond the room reserved, some in UTF-16, one longer than a block and so in a block
-// of its own that it fills exactly, and entries copied from another list.
+// A list just too short and one long enough to be searched through its memory, its texts in
+// several blocks: some added one by one beyond the room reserved, some in UTF-16, one longer than
+// a block and so in a block of its own that it fills exactly, and entries copied from another
+// list.
+void ListBoxTest::searchOfALargeListOverSeveralBlocks_data()
+{
+    QTest::addColumn<int>("count");
+    // Six entries more are added after these.
+    QTest::newRow("entry by entry") << static_cast<int>(kScanInMemoryOrder) - 7;
+    QTest::newRow("through the memory") << static_cast<int>(kScanInMemoryOrder) - 6;
+}
+
 void ListBoxTest::searchOfALargeListOverSeveralBlocks()
 {
+    QFETCH(int, count);
     const QStringList words{u"tower"_s, u"Dream"_s, u"racer"_s,    u"of"_s,        u"TIME"_s,
                             u"to"_s,    u"wer"_s,   u"T\u00D3W"_s, u"\u03C9mega"_s};
     QRandomGenerator random(11);
     const auto title = [&] {
         QString text;
-        const int count = static_cast<int>(random.bounded(1, 6));
-        for (int w = 0; w < count; ++w) {
+        const int wordCount = static_cast<int>(random.bounded(1, 6));
+        for (int w = 0; w < wordCount; ++w) {
             text += words[random.bounded(words.size())];
             if (random.bounded(3) != 0) {
                 text += u' ';
@@ -641,7 +650,6 @@ void ListBoxTest::searchOfALargeListOverSeveralBlocks()
     ListBox list;
     list.SetSorted(true);
     list.ReserveAnsiItems(1000, 4000);
-    const int count = static_cast<int>(kSearchOnTwoThreads) + 500;
     for (int i = 0; i < count; ++i) {
         const QString text = title();
         if (i % 997 == 0) {
