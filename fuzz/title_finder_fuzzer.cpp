@@ -2,6 +2,11 @@
 // a plain search over the folded characters, for a title kept as Windows-1252 bytes and the same
 // title kept as UTF-16.
 //
+// With bit 3 of the second byte set, also the search of a list through the memory its texts lie
+// in: the title's lines (split at line feeds) taken in turn, as bytes one after another with
+// nothing between them, some also in UTF-16 when bit 2 is set, and the rows in the reverse of that
+// order; so that a piece made up of the end of one line and the start of the next is tried too.
+//
 // Input: a byte for the length of the wanted text, a byte whose low bit picks how the wanted text
 // is made (from the title's own characters with their case changed, or from the characters of
 // UnitsFrom), then the title's bytes.
@@ -10,12 +15,78 @@
 #include "platform/ansi_text.h"
 #include "platform/list_order.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using orvane::fuzz::Fail;
 using namespace orvane::platform;
+
+namespace
+{
+
+// The longest title whose lines are also searched as a list, and the entries of that list.
+constexpr std::size_t kLongestListed = 256;
+constexpr std::size_t kListed = 256;
+
+// The search of the list described above, against the plain search of each line.
+void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& finder,
+               std::u16string_view folded)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = title.find('\n', from);
+        lines.push_back(title.substr(from, end == std::string_view::npos ? end : end - from));
+        if (end == std::string_view::npos)
+            break;
+        from = end + 1;
+    }
+    std::vector<std::u16string> units;
+    std::vector<bool> holds;
+    const auto fold = [](char16_t c) { return FoldCaseChar(c); };
+    for (const std::string_view line : lines) {
+        const QString text = FromAnsi(line);
+        units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
+                           static_cast<std::size_t>(text.size()));
+        holds.push_back(orvane::fuzz::PlainIndexOf(units.back(), folded, 0, fold) >= 0);
+    }
+
+    const std::size_t count = kListed;
+    std::vector<unsigned char> run;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view line = lines[i % lines.size()];
+        run.insert(run.end(), line.begin(), line.end());
+    }
+    std::vector<ListEntry> entries(count);
+    std::vector<int> expected;
+    std::size_t at = 0;
+    std::size_t wide = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t line = i % lines.size();
+        const auto length = static_cast<std::uint32_t>(lines[line].size());
+        const auto arrival = static_cast<std::uint32_t>(i);
+        if (someInUtf16 && i % 7 == 3) {
+            entries[count - 1 - i] = {units[line].data(), length, arrival & 0x7FFFFFFF, 1};
+            ++wide;
+        } else {
+            entries[count - 1 - i] = {run.data() + at, length, arrival & 0x7FFFFFFF, 0};
+        }
+        at += lines[line].size();
+    }
+    for (std::size_t row = 0; row < count; ++row) {
+        if (holds[(count - 1 - row) % lines.size()])
+            expected.push_back(static_cast<int>(row));
+    }
+    std::vector<int> found;
+    const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
+    finder.FindIn(entries, runs, wide, found);
+    if (found != expected)
+        Fail("FoldedFinder over a list's memory disagrees with the plain search");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -56,5 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("FoldedFinder over bytes disagrees with the plain search");
     if (finder.FoundIn(asUnits) != plain)
         Fail("FoldedFinder over UTF-16 disagrees with the plain search");
+    if ((data[1] & 8) != 0 && title.size() <= kLongestListed)
+        CheckList(title, (data[1] & 4) != 0, finder, foldedView);
     return 0;
 }

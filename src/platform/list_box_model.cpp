@@ -46,16 +46,20 @@ char* ListBoxModel::Reserve(std::size_t bytes, std::size_t alignment)
         auto* const block = static_cast<char*>(AllocateLarge(size));
         if (block == nullptr)
             throw std::bad_alloc();
-        blocks_.emplace_back(block);
-        free_ = blocks_.back().get();
+        blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
+        free_ = block;
         freeCount_ = size;
     } else {
+        // The bytes skipped are written, so that the search, which reads a block's texts from
+        // end to end, reads nothing left unwritten.
+        std::fill_n(free_, skip, '\0');
         free_ += skip;
         freeCount_ -= skip;
     }
     char* const reserved = free_;
     free_ += bytes;
     freeCount_ -= bytes;
+    blocks_.back().used = static_cast<std::size_t>(free_ - blocks_.back().bytes.get());
     return reserved;
 }
 
@@ -68,7 +72,8 @@ void ListBoxModel::Append(const QString& text)
         return;
     }
     // A character outside the code page: the entry is kept in UTF-16. The bytes reserved stay
-    // unused.
+    // unused, cleared so that they hold nothing unwritten.
+    std::fill_n(bytes, length, '\0');
     auto* const units = reinterpret_cast<char16_t*>(Reserve(length * 2, alignof(char16_t)));
     const auto* from = reinterpret_cast<const char16_t*>(text.utf16());
     std::copy(from, from + length, units);
@@ -89,7 +94,7 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
     if (bytes > freeCount_) {
         blocks_.reserve(blocks_.size() + 1); // so that the block, once had, is kept
         if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
-            blocks_.emplace_back(block);
+            blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
             free_ = block;
             freeCount_ = bytes;
         }
@@ -121,6 +126,7 @@ void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> r
 void ListBoxModel::Added(const ListEntry& entry)
 {
     entries_.push_back(entry);
+    wideCount_ += entry.wide;
     entries_.back().arrival = static_cast<std::uint32_t>(entries_.size() - 1) & 0x7FFFFFFF;
 
     if (!publishQueued_) {
@@ -140,6 +146,7 @@ void ListBoxModel::Clear()
     beginResetModel();
     entries_.clear();
     entries_.shrink_to_fit();
+    wideCount_ = 0;
     blocks_.clear();
     free_ = nullptr;
     freeCount_ = 0;
@@ -162,7 +169,16 @@ QString ListBoxModel::Entry(int row) const
 std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
 {
     std::vector<int> rows;
-    FoldedFinder(folded).FindIn(entries_, rows);
+    const FoldedFinder finder(folded);
+    if (entries_.size() < kScanInMemoryOrder) {
+        finder.FindIn(entries_, rows);
+        return rows;
+    }
+    std::vector<TextRun> runs;
+    runs.reserve(blocks_.size());
+    for (const Block& block : blocks_)
+        runs.emplace_back(reinterpret_cast<const unsigned char*>(block.bytes.get()), block.used);
+    finder.FindIn(entries_, runs, wideCount_, rows);
     return rows;
 }
 

@@ -67,10 +67,18 @@ private:
     struct BlockFree {
         void operator()(char* block) const noexcept { FreeLarge(block); }
     };
-    std::vector<std::unique_ptr<char[], BlockFree>> blocks_;
+    struct Block {
+        std::unique_ptr<char[], BlockFree> bytes;
+        // The bytes taken from its start: its entries' texts, one after another, and the bytes
+        // between them, which are written too.
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
     char* free_ = nullptr;
     std::size_t freeCount_ = 0;
     std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
+    // How many of them are kept as UTF-16.
+    std::size_t wideCount_ = 0;
     // Entries [0, published_) are the rows the view knows.
     int published_ = 0;
     // Entries [0, sortedCount_) are in sorted order.

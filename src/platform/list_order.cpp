@@ -313,7 +313,7 @@ bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
     return true;
 }
 
-inline bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
+bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
 {
     const unsigned char* const bytes = entry.Bytes();
     const std::size_t last = entry.length - wanted_.size(); // the last place the text can begin

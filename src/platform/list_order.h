@@ -64,6 +64,16 @@ private:
     const std::array<char16_t, 256>& latin1_; // by character below 256
 };
 
+// A stretch of memory holding texts of entries kept as bytes, one after another.
+using TextRun = std::span<const unsigned char>;
+
+// A list box of at least this many entries is searched through the memory its texts lie in
+// (FindIn with the runs): only texts that outgrow the processor's caches make reading them entry
+// by entry wait on memory; while they fit, entry by entry is the faster. The search through the
+// memory is shared between two threads for at least kSearchOnTwoThreads entries.
+inline constexpr std::size_t kScanInMemoryOrder = 65536;
+inline constexpr std::size_t kSearchOnTwoThreads = 65536;
+
 // Finds a text in entries with letter case ignored, as the title search does over a catalogue of a
 // million titles: the entries kept as bytes are scanned 16 bytes at a time for the bytes that can
 // begin the text, where the processor has the instructions for it.
@@ -76,8 +86,25 @@ public:
     bool FoundIn(const ListEntry& entry) const;
     // Appends to `rows` the positions in `entries`, in order, of the entries that hold the text.
     void FindIn(std::span<const ListEntry> entries, std::vector<int>& rows) const;
+    // The same, for entries whose texts kept as bytes all lie within `runs`, `wideEntries` of
+    // them kept as UTF-16. In a sorted list the texts of neighbouring rows lie far apart, and
+    // reading them row by row waits on memory for each; a large list is instead searched by
+    // reading the runs from end to end, marking where the text stands, and then checking only the
+    // entries over a mark, in one pass over the entries in their order (none when nothing is
+    // marked and no entry is in UTF-16).
+    void FindIn(std::span<const ListEntry> entries, std::span<const TextRun> runs,
+                std::size_t wideEntries, std::vector<int>& rows) const;
 
 private:
+    struct HitSlots;
+
+    // Marks the places from `from` up to `to` that begin the text, in a run that ends at `end`.
+    void MarkMatches(const unsigned char* from, const unsigned char* to, const unsigned char* end,
+                     HitSlots& slots) const;
+    // Appends to `rows` the positions from `first` up to `last` of the entries that hold the
+    // text, checking only those over a marked place and those kept as UTF-16.
+    void CheckEntries(std::span<const ListEntry> entries, std::size_t first, std::size_t last,
+                      const HitSlots& slots, std::vector<int>& rows) const;
     bool FoundInBytes(const ListEntry& entry) const;
     bool FoundInUnits(const ListEntry& entry) const;
     // Whether the text from byte `at` of the entry on is the wanted text.

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <array>
 
 using namespace orvane::platform;
 using namespace Qt::StringLiterals;
@@ -125,6 +126,60 @@ QStringList RandomTexts(QRandomGenerator& random, int count, const QString& begi
     return texts;
 }
 
+// The texts of `titles` taken in turn up to `count` entries, laid out as a list box lays out a
+// catalogue: those the code page holds as bytes one after another, with nothing between them, in
+// `run` (of exactly their size), the others as UTF-16 in `units`; then sorted. `texts` gets the
+// text of each entry by its arrival.
+std::vector<ListEntry> EntriesInOneRun(const QStringList& titles, int count,
+                                       std::vector<unsigned char>& run,
+                                       std::vector<std::u16string>& units, QStringList& texts)
+{
+    std::vector<std::string> encoded;
+    for (int i = 0; i < count; ++i) {
+        const QString& text = titles[i % titles.size()];
+        texts.append(text);
+        const std::string bytes = ToAnsi(text);
+        encoded.push_back(FromAnsi(bytes) == text ? bytes : std::string());
+    }
+    std::size_t size = 0;
+    for (const std::string& bytes : encoded) {
+        size += bytes.size();
+    }
+    run.resize(size);
+    units.reserve(static_cast<std::size_t>(count));
+    std::vector<ListEntry> entries;
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString& text = texts[i];
+        const auto length = static_cast<std::uint32_t>(text.size());
+        const auto arrival = static_cast<std::uint32_t>(i);
+        const std::string& bytes = encoded[static_cast<std::size_t>(i)];
+        if (!bytes.empty() || text.isEmpty()) {
+            std::copy(bytes.begin(), bytes.end(), run.begin() + static_cast<std::ptrdiff_t>(at));
+            entries.push_back({run.data() + at, length, arrival & 0x7FFFFFFF, 0});
+            at += bytes.size();
+        } else {
+            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+            entries.push_back({units.back().data(), length, arrival & 0x7FFFFFFF, 1});
+        }
+    }
+    SortByFoldedText(entries);
+    return entries;
+}
+
+// The rows whose texts, folded, hold `wanted` folded: the search written plainly.
+QList<int> RowsHolding(const QStringList& rows, const QString& wanted)
+{
+    QList<int> found;
+    const QString folded = FoldCase(wanted);
+    for (int row = 0; row < rows.size(); ++row) {
+        if (FoldCase(rows[row]).contains(folded)) {
+            found.append(row);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class ListBoxTest final : public QObject
@@ -151,6 +206,10 @@ private slots:
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
+    void searchThroughTheTextsInMemoryOrder_data();
+    void searchThroughTheTextsInMemoryOrder();
+    void searchOfALargeListOverSeveralBlocks_data();
+    void searchOfALargeListOverSeveralBlocks();
     void listCountListTextAndClear();
     void longEntriesAreShownCutAndKeptWhole_data();
     void longEntriesAreShownCutAndKeptWhole();
@@ -596,6 +655,142 @@ void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
             const std::vector<int> indexes = list.IndexesContaining(text);
             QCOMPARE(QList<int>(indexes.begin(), indexes.end()), expected);
         }
+    }
+}
+
+// The search of a long list reads the texts where they lie, one after another, and only then
+// finds the entries they belong to: a piece that only the end of one title and the start of the
+// next make up is no match, a real match just after one is still found, and every entry holding
+// the text comes once, in its row's order. Each case in lists of three entries and of 4,096,
+// searched on one thread, and in one long enough to be searched on two.
+void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    struct Case {
+        const char* name;
+        QStringList titles;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a piece across two titles",
+         {u"Night of the dre"_s, u"am racer"_s, u"A Dream Racer"_s},
+         u"dream racer"_s},
+        {"only across titles", {u"tow"_s, u"er"_s}, u"tower"_s},
+        {"a real match inside a piece across two titles",
+         {u"xab"_s, u"ababy"_s, u"zz"_s},
+         u"ABAB"_s},
+        {"at the very start and end of titles",
+         {u"Tower at the start"_s, u"at the end a tower"_s, u"no match here"_s},
+         u"TOWER"_s},
+        {"twice in one title", {u"tower and tower again"_s, u"none"_s}, u"tower"_s},
+        {"titles in UTF-16 among titles in bytes",
+         {u"\u03A9 Tower"_s, u"tower \u03C9"_s, u"tower"_s, u"To\u0161wer"_s, u"a towe"_s},
+         u"tower"_s},
+        {"only titles in UTF-16 hold it",
+         {u"\u03A9 tower"_s, u"none"_s, u"wer"_s, u"to"_s},
+         u"tower"_s},
+        {"a title that ends the memory", {u"other"_s, u"ends in a tower"_s}, u"tower"_s},
+        {"bytes one bit from the letters", {u"`bc @bc"_s, u"@B"_s, u"C and @BC"_s}, u"@bc"_s},
+        {"one character", {u"Tower"_s, u"xyz"_s}, u"t"_s},
+        {"no text", {u"a"_s, u"b"_s}, QString()},
+        {"letters beyond a byte folded",
+         {u"\u0160kola"_s, u"\u0161KOLA"_s, u"skola"_s},
+         u"\u0161kola"_s},
+    };
+    const std::array<int, 3> counts{3, 4096, static_cast<int>(kSearchOnTwoThreads) + 1};
+    for (const Case& c : cases) {
+        for (const int count : counts) {
+            QTest::addRow("%s, %d entries", c.name, count) << c.titles << count << c.text;
+        }
+    }
+    // Lists either side of the sizes that choose how the search is done: a title with the text,
+    // seven bytes, taking turns with one without it, long enough that no other match stands
+    // near. In 65,537 of them the middle of the memory, where the two threads' parts meet, falls
+    // inside the match of the middle title.
+    const QStringList alternating{
+        u"x tower"_s, u"a long title without the word, to keep the titles that hold it apart"_s};
+    for (const std::size_t count : {kSearchOnTwoThreads - 1, kSearchOnTwoThreads + 1}) {
+        QTest::addRow("%zu titles taking turns", count)
+            << alternating << static_cast<int>(count) << u"tower"_s;
+    }
+}
+
+void ListBoxTest::searchThroughTheTextsInMemoryOrder()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    std::vector<unsigned char> run;
+    std::vector<std::u16string> units;
+    QStringList texts;
+    const std::vector<ListEntry> entries = EntriesInOneRun(titles, count, run, units, texts);
+    const QString folded = FoldCase(text);
+    std::vector<int> rows{-1}; // rows are appended to what is there
+    const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
+    FoldedFinder({reinterpret_cast<const char16_t*>(folded.utf16()),
+                  static_cast<std::size_t>(folded.size())})
+        .FindIn(entries, runs, units.size(), rows);
+    QList<int> expected{-1};
+    expected.append(RowsHolding(TextsOf(entries, texts), text));
+    QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
+}
+
+// A list just too short and one long enough to be searched through its memory, its texts in
+// several blocks: some added one by one beyond the room reserved, some in UTF-16, one longer than
+// a block and so in a block of its own that it fills exactly, and entries copied from another
+// list.
+void ListBoxTest::searchOfALargeListOverSeveralBlocks_data()
+{
+    QTest::addColumn<int>("count");
+    // Six entries more are added after these.
+    QTest::newRow("entry by entry") << static_cast<int>(kScanInMemoryOrder) - 7;
+    QTest::newRow("through the memory") << static_cast<int>(kScanInMemoryOrder) - 6;
+}
+
+void ListBoxTest::searchOfALargeListOverSeveralBlocks()
+{
+    QFETCH(int, count);
+    const QStringList words{u"tower"_s, u"Dream"_s, u"racer"_s,    u"of"_s,        u"TIME"_s,
+                            u"to"_s,    u"wer"_s,   u"T\u00D3W"_s, u"\u03C9mega"_s};
+    QRandomGenerator random(11);
+    const auto title = [&] {
+        QString text;
+        const int wordCount = static_cast<int>(random.bounded(1, 6));
+        for (int w = 0; w < wordCount; ++w) {
+            text += words[random.bounded(words.size())];
+            if (random.bounded(3) != 0) {
+                text += u' ';
+            }
+        }
+        return text;
+    };
+    ListBox other;
+    for (int i = 0; i < 50; ++i) {
+        other.AddItem(title());
+    }
+    ListBox list;
+    list.SetSorted(true);
+    list.ReserveAnsiItems(1000, 4000);
+    for (int i = 0; i < count; ++i) {
+        const QString text = title();
+        if (i % 997 == 0) {
+            list.AddItem(text + u" \u0394"_s);
+        } else if (i == count / 2) {
+            list.AddAnsiItem(std::string(70'000, 'x') + "to tower");
+        } else {
+            list.AddAnsiItem(ToAnsi(text));
+        }
+    }
+    list.AddItemsOf(other, std::vector<int>{3, 1, 4, 1, 5});
+    list.AddAnsiItem("a last title: Tower");
+    const QStringList entries = Entries(list);
+    for (const QString& text :
+         {u"tower"_s, u"dream racer"_s, u"TOWER"_s, u"wer to"_s, u"o tower"_s, u"\u00F3w"_s,
+          u"\u03A9mega"_s, u"e \u0394"_s, u"xto"_s, u"absent"_s}) {
+        const std::vector<int> indexes = list.IndexesContaining(text);
+        QCOMPARE(QList<int>(indexes.begin(), indexes.end()), RowsHolding(entries, text));
     }
 }
 
