@@ -99,6 +99,7 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
             freeCount_ = bytes;
         }
     }
+    roomReserved_ = true;
 }
 
 void ListBoxModel::AppendAnsi(std::string_view bytes)
@@ -152,6 +153,7 @@ void ListBoxModel::Clear()
     freeCount_ = 0;
     published_ = 0;
     sortedCount_ = 0;
+    roomReserved_ = false;
     endResetModel();
 }
 
@@ -186,7 +188,8 @@ void ListBoxModel::Publish()
 {
     const int count = Count();
     if (published_ < count) {
-        ReleaseUnusedRoom();
+        if (roomReserved_)
+            ReleaseUnusedRoom();
         beginInsertRows({}, published_, count - 1);
         published_ = count;
         endInsertRows();
@@ -197,9 +200,11 @@ void ListBoxModel::Publish()
 
 // The room taken up front for a catalogue costs nothing until written, but the huge page that
 // holds the last title or the last entry is held whole: the rest of it is given back once the
-// entries are shown (more entries take it again as they come).
+// entries are shown (more entries take it again as they come). Only once for each room taken, so
+// that a list filled an entry at a time makes no call to the system for it.
 void ListBoxModel::ReleaseUnusedRoom()
 {
+    roomReserved_ = false;
     ReleaseUnused(free_, freeCount_);
     ReleaseUnused(entries_.data() + entries_.size(),
                   (entries_.capacity() - entries_.size()) * sizeof(ListEntry));

@@ -85,6 +85,8 @@ private:
     std::size_t sortedCount_ = 0;
     bool sorted_ = false;
     bool publishQueued_ = false;
+    // Room was taken up front and its unused end is not yet given back.
+    bool roomReserved_ = false;
 };
 
 } // namespace orvane::platform

@@ -744,14 +744,20 @@ void ListBoxTest::searchThroughTheTextsInMemoryOrder()
 void ListBoxTest::searchOfALargeListOverSeveralBlocks_data()
 {
     QTest::addColumn<int>("count");
+    // The list is read a third of the way through, after room for all was taken up front: the
+    // unused end of that room is given back then, and the entries after it take it again.
+    QTest::addColumn<bool>("readOnTheWay");
     // Six entries more are added after these.
-    QTest::newRow("entry by entry") << static_cast<int>(kScanInMemoryOrder) - 7;
-    QTest::newRow("through the memory") << static_cast<int>(kScanInMemoryOrder) - 6;
+    QTest::newRow("entry by entry") << static_cast<int>(kScanInMemoryOrder) - 7 << false;
+    QTest::newRow("through the memory") << static_cast<int>(kScanInMemoryOrder) - 6 << false;
+    QTest::newRow("through the memory, room given back on the way")
+        << static_cast<int>(kScanInMemoryOrder) - 6 << true;
 }
 
 void ListBoxTest::searchOfALargeListOverSeveralBlocks()
 {
     QFETCH(int, count);
+    QFETCH(bool, readOnTheWay);
     const QStringList words{u"tower"_s, u"Dream"_s, u"racer"_s,    u"of"_s,        u"TIME"_s,
                             u"to"_s,    u"wer"_s,   u"T\u00D3W"_s, u"\u03C9mega"_s};
     QRandomGenerator random(11);
@@ -767,24 +773,48 @@ void ListBoxTest::searchOfALargeListOverSeveralBlocks()
         return text;
     };
     ListBox other;
+    QStringList otherTexts;
     for (int i = 0; i < 50; ++i) {
-        other.AddItem(title());
+        otherTexts.append(title());
+        other.AddItem(otherTexts.back());
     }
     ListBox list;
     list.SetSorted(true);
-    list.ReserveAnsiItems(1000, 4000);
+    if (readOnTheWay) {
+        list.ReserveAnsiItems(static_cast<std::size_t>(count), std::size_t{8} << 20);
+    } else {
+        list.ReserveAnsiItems(1000, 4000);
+    }
+    QStringList added; // every text added, to tell that none was lost on the way
     for (int i = 0; i < count; ++i) {
+        if (readOnTheWay && i == count / 3) {
+            QCOMPARE(list.ListCount(), i);
+            QVERIFY(!list.List(0).isEmpty());
+        }
         const QString text = title();
         if (i % 997 == 0) {
-            list.AddItem(text + u" \u0394"_s);
+            added.append(text + u" \u0394"_s);
+            list.AddItem(added.back());
         } else if (i == count / 2) {
+            added.append(QString(70'000, u'x') + u"to tower"_s);
             list.AddAnsiItem(std::string(70'000, 'x') + "to tower");
         } else {
-            list.AddAnsiItem(ToAnsi(text));
+            const std::string bytes = ToAnsi(text); // a character outside the code page as "?"
+            added.append(FromAnsi(bytes));
+            list.AddAnsiItem(bytes);
         }
     }
-    list.AddItemsOf(other, std::vector<int>{3, 1, 4, 1, 5});
+    const std::vector<int> otherRows{3, 1, 4, 1, 5};
+    for (const int row : otherRows) {
+        added.append(otherTexts[row]);
+    }
+    list.AddItemsOf(other, otherRows);
+    added.append(u"a last title: Tower"_s);
     list.AddAnsiItem("a last title: Tower");
+    QStringList kept = Entries(list);
+    kept.sort();
+    added.sort();
+    QCOMPARE(kept, added);
     const QStringList entries = Entries(list);
     for (const QString& text :
          {u"tower"_s, u"dream racer"_s, u"TOWER"_s, u"wer to"_s, u"o tower"_s, u"\u00F3w"_s,
