@@ -70,16 +70,17 @@ bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEnt
     return FoldedCompareFrom(keys, a, b, depth) < 0;
 }
 
-// The sort keys of the characters from `depth` on, a byte each, the first in the highest bits, 0
-// past the end: numbers in the order of the texts they begin. A key of 0xFF or more is written as
-// 0xFF and ends the chunk with zeros. Texts with equal chunks agree on those characters unless the
-// chunk's last byte is 0 (the texts end, or hold a character 0) or 0xFF; then only the texts
-// themselves settle their order.
-std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::size_t depth)
+// The sort keys of the eight characters (or the `characters` first) from `depth` on, a byte each,
+// the first in the highest bits, 0 past the end: numbers in the order of the texts they begin. A
+// key of 0xFF or more is written as 0xFF and ends the chunk with zeros. Texts with equal chunks
+// agree on those characters unless the chunk's last byte is 0 (the texts end, or hold a character
+// 0) or 0xFF; then only the texts themselves settle their order.
+std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::size_t depth,
+                      std::size_t characters = kChunkCharacters)
 {
     std::uint64_t chunk = 0;
     std::size_t i = depth;
-    const std::size_t end = std::min<std::size_t>(entry.length, depth + kChunkCharacters);
+    const std::size_t end = std::min<std::size_t>(entry.length, depth + characters);
     for (; i < end; ++i) {
         const std::uint32_t c = keys.At(entry, i);
         if (c >= kBeyondByte) {
@@ -445,8 +446,10 @@ void SortByFoldedText(std::span<ListEntry> entries)
     std::size_t largest = 0;
     {
         std::vector<std::uint32_t> places(std::size_t{1} << (8 * kLeadBytes));
+        // Counted by the lead characters alone: the chunk's highest bytes are the same whether
+        // it is read to its end or not.
         for (const ListEntry& entry : entries)
-            ++places[leadOf(ChunkAt(keys, entry, 0))];
+            ++places[leadOf(ChunkAt(keys, entry, 0, kLeadBytes))];
         std::uint32_t place = 0;
         for (std::uint32_t& part : places) {
             const std::uint32_t inPart = part;
