@@ -123,6 +123,21 @@ struct RunPart {
     const unsigned char* end;
 };
 
+// Calls `check` for each place `at` + i, for the bits i set in `found`, in order, those at or
+// after `stop` left out.
+template <typename Check>
+inline void CheckPlaces(const unsigned char* at, unsigned found, const unsigned char* stop,
+                        const Check& check)
+{
+    while (found != 0) {
+        const unsigned char* const place = at + std::countr_zero(found);
+        if (place >= stop)
+            return;
+        check(place);
+        found &= found - 1;
+    }
+}
+
 #if defined(ORVANE_SCAN_32)
 // The scan 32 places at a time, on processors with AVX2: `check` is called for each place before
 // `stop` whose byte and the next, bit 5 set, are `first` and `second`, while the 33 bytes read lie
@@ -141,13 +156,7 @@ ScanBy32(const unsigned char* at, const unsigned char* stop, const unsigned char
         auto found = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(here, caseBit), firstKey),
                              _mm256_cmpeq_epi8(_mm256_or_si256(next, caseBit), secondKey))));
-        while (found != 0) {
-            const unsigned char* const place = at + std::countr_zero(found);
-            if (place >= stop)
-                break;
-            check(place);
-            found &= found - 1;
-        }
+        CheckPlaces(at, found, stop, check);
     }
     return at;
 }
@@ -190,13 +199,7 @@ void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* t
     // 16 places at a time, with the byte after them for the second key, all within the run.
     for (; at < stop && end - at > 16; at += 16) {
         unsigned found = keyed(at, firstKey) & keyed(at + 1, secondKey);
-        while (found != 0) {
-            const unsigned char* const place = at + std::countr_zero(found);
-            if (place >= stop)
-                break;
-            check(place);
-            found &= found - 1;
-        }
+        CheckPlaces(at, found, stop, check);
     }
 #endif
     for (; at < stop; ++at)

@@ -100,6 +100,18 @@ QStringList TextsOf(const std::vector<ListEntry>& entries, const QStringList& te
     return sorted;
 }
 
+// The entries of `texts` sorted by SortByFoldedText, and by a plain stable sort with FoldedLess.
+std::pair<std::vector<ListEntry>, std::vector<ListEntry>>
+SortedBothWays(const QStringList& texts, std::vector<std::string>& bytes,
+               std::vector<std::u16string>& units)
+{
+    std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
+    std::vector<ListEntry> compared = entries;
+    SortByFoldedText(entries);
+    std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+    return {std::move(entries), std::move(compared)};
+}
+
 // The entries' numbers of arrival, in their order: tells equal texts apart.
 QStringList ArrivalsOf(const std::vector<ListEntry>& entries)
 {
@@ -296,10 +308,7 @@ void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
     for (const QStringList& texts : {added.mid(0, 12), added, many}) {
         std::vector<std::string> bytes;
         std::vector<std::u16string> units;
-        std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
-        std::vector<ListEntry> compared = entries;
-        SortByFoldedText(entries);
-        std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+        const auto [entries, compared] = SortedBothWays(texts, bytes, units);
         QCOMPARE(TextsOf(entries, texts), ReferenceSorted(texts));
         QCOMPARE(TextsOf(compared, texts), ReferenceSorted(texts));
     }
@@ -359,10 +368,7 @@ void ListBoxTest::sortMovesEntriesAsAPlainStableSortDoes()
     QFETCH(QStringList, texts);
     std::vector<std::string> bytes;
     std::vector<std::u16string> units;
-    std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
-    std::vector<ListEntry> compared = entries;
-    SortByFoldedText(entries);
-    std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+    const auto [entries, compared] = SortedBothWays(texts, bytes, units);
     QCOMPARE(ArrivalsOf(entries), ArrivalsOf(compared));
 }
 
