@@ -1,3 +1,4 @@
+#include "list_entries.h"
 #include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/list_order.h"
@@ -11,19 +12,11 @@
 #include <array>
 
 using namespace orvane::platform;
+using orvane::testing::Entries;
 using namespace Qt::StringLiterals;
 
 namespace
 {
-
-QStringList Entries(const ListBox& list)
-{
-    QStringList entries;
-    for (int i = 0; i < list.ListCount(); ++i) {
-        entries.append(list.List(i));
-    }
-    return entries;
-}
 
 // What the view shows, row by row.
 QStringList Rows(const ListBox& list)

@@ -45,3 +45,15 @@ inline void StopRecordingLog()
 }
 
 } // namespace orvane::testing
+
+// The main function of a test of what is logged: rules from the environment would decide for the
+// test what it is to check, so they are cleared before the application starts.
+#define ORVANE_LOGGING_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        qunsetenv("QT_LOGGING_RULES");                                                             \
+        qunsetenv("QT_LOGGING_CONF");                                                              \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -103,14 +103,6 @@ void LoggingTest::failedPrintIsLoggedWhenAsked()
     QVERIFY2(message.text.contains(folder.filePath(u"no-server.sock"_s)), qPrintable(message.text));
 }
 
-int main(int argc, char** argv)
-{
-    // Rules from the environment would decide for the test what it is to check.
-    qunsetenv("QT_LOGGING_RULES");
-    qunsetenv("QT_LOGGING_CONF");
-    QApplication app(argc, argv);
-    LoggingTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVANE_LOGGING_TEST_MAIN(LoggingTest)
 
 #include "logging_test.moc"

@@ -140,14 +140,6 @@ void LoadingLogTest::failureIsLoggedOnlyWhenAsked()
     QVERIFY2(Logged().front().text.contains(logged), qPrintable(Logged().front().text));
 }
 
-int main(int argc, char** argv)
-{
-    // Rules from the environment would decide for the test what it is to check.
-    qunsetenv("QT_LOGGING_RULES");
-    qunsetenv("QT_LOGGING_CONF");
-    QApplication app(argc, argv);
-    LoadingLogTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVANE_LOGGING_TEST_MAIN(LoadingLogTest)
 
 #include "loading_log_test.moc"

@@ -1,6 +1,7 @@
 // The start of the program: the database check before any window, the title screen, and Enter
 // filling both catalogues before the main window is shown.
 
+#include "list_entries.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "read_failure.h"
@@ -20,18 +21,10 @@ using orvane::testing::WindowTestScope;
 using orvane::windows::Form1;
 using orvane::windows::Form4;
 namespace recorder = orvane::platform::message_box_recorder;
+using orvane::testing::Entries;
 
 namespace
 {
-
-QStringList Entries(const orvane::platform::ListBox* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->ListCount(); ++i) {
-        entries.append(list->List(i));
-    }
-    return entries;
-}
 
 // The rows a list's view holds, as a paint would show them; the list's own reads would bring
 // them up to date first.
@@ -182,9 +175,9 @@ void StartUpTest::enterFillsBothCatalogues()
     Form1& main = Form1::Instance();
     QVERIFY(main.isEnabled());
     // A to K sorted ignoring letter case (equal keys in order of arrival), L to Z in file order.
-    QCOMPARE(Entries(main.List1),
+    QCOMPARE(Entries(*main.List1),
              (QStringList{"Alpha", "alpha", "Bravo", "charlie", "delta", "ECHO"}));
-    QCOMPARE(Entries(main.List2), (QStringList{"Zulu", "Lima", "mike", "Oscar"}));
+    QCOMPARE(Entries(*main.List2), (QStringList{"Zulu", "Lima", "mike", "Oscar"}));
     // The window opens on the first tab with the focus on the tab strip.
     QCOMPARE(main.TabStrip1->SelectedIndex(), 1);
     QTRY_COMPARE(QApplication::focusWidget(), main.TabStrip1);
@@ -199,7 +192,7 @@ void StartUpTest::emptyLtoZIndexGivesEmptyList()
     QVERIFY(orvane::testing::EnterProgram());
 
     Form1& main = Form1::Instance();
-    QCOMPARE(Entries(main.List1), QStringList{QStringLiteral("Alpha")});
+    QCOMPARE(Entries(*main.List1), QStringList{QStringLiteral("Alpha")});
     QCOMPARE(main.List2->ListCount(), 0);
 }
 
@@ -256,7 +249,7 @@ void StartUpTest::firstPaintOfTheCatalogueShowsItSorted()
     QVERIFY(firstPaint.shown);
     QCOMPARE(firstPaint.rowsWhenShown, sorted);
     QCOMPARE(firstPaint.rowsWhenPainted, sorted);
-    QCOMPARE(Entries(main.List1), sorted);
+    QCOMPARE(Entries(*main.List1), sorted);
 }
 
 // Closed by the window manager before Enter, the title screen is unloaded; with no other window

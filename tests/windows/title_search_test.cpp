@@ -2,6 +2,7 @@
 // the status line and the history, opening a result (a title in both collections opens from A to
 // K), and the keys that do nothing.
 
+#include "list_entries.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "platform/text_box.h"
@@ -22,6 +23,7 @@
 using orvane::database::CollectionId;
 using orvane::platform::ListBox;
 using orvane::testing::BlankFilled;
+using orvane::testing::Entries;
 using orvane::testing::WindowTestScope;
 using orvane::windows::Form1;
 using orvane::windows::Form2;
@@ -72,15 +74,6 @@ void Search(Form2& search, const QString& text)
 {
     orvane::testing::TypeText(search.Combo1, text);
     QTest::keyClick(search.Combo1, Qt::Key_Return);
-}
-
-QStringList Entries(const ListBox& list)
-{
-    QStringList entries;
-    for (int i = 0; i < list.ListCount(); ++i) {
-        entries.append(list.List(i));
-    }
-    return entries;
 }
 
 QStringList History(const Form2& search)

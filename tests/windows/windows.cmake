@@ -2,7 +2,9 @@
 # the offscreen platform.
 add_library(orvane_window_test_support STATIC window_test_support.cpp)
 target_link_libraries(orvane_window_test_support PUBLIC orvane_windows orvane_test_fixtures Qt6::Test)
-target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The platform tests' shared headers (what a list box holds, what the program logs) too.
+target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/tests/platform)
 
 set(orvane_window_suites artwork_test startup_test main_window_test solve_viewer_test
     find_dialog_test title_search_test version_info_test accessibility_test text_fit_test
@@ -31,7 +33,6 @@ endif()
 # The start-up reads an index from a disk that fails partway.
 target_link_libraries(startup_test PRIVATE orvane_test_read_failure)
 target_link_libraries(loading_log_test PRIVATE orvane_test_read_failure)
-target_include_directories(loading_log_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
 # The texts must fit at double scale too, as on a screen of high density.
 add_test(NAME windows.text_fit_test.scale2 COMMAND text_fit_test)
 set_tests_properties(windows.text_fit_test.scale2 PROPERTIES
