@@ -50,12 +50,15 @@ void MoveOntoScreen(QWidget& window)
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QRect frame = window.geometry().marginsAdded(FrameMargins(window));
+    const QMargins margins = FrameMargins(window);
+    const QRect frame = window.geometry().marginsAdded(margins);
     const QPoint place(IntoArea(frame.left(), frame.width(), area.left(), area.width()),
                        IntoArea(frame.top(), frame.height(), area.top(), area.height()));
     if (place != frame.topLeft()) {
-        // A window's position is that of its frame.
-        window.move(place);
+        // The client area is placed inside the frame just measured. QWidget::move would take off
+        // the frame the widget last recorded instead, and that is none when the window manager
+        // moved the window before it had framed it: the client would land where the frame should.
+        window.setGeometry(QRect(place + QPoint(margins.left(), margins.top()), window.size()));
     }
 }
 
