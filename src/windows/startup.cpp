@@ -23,8 +23,13 @@ namespace
 // Ends the program when the database files are missing.
 constexpr int kMissingFilesStatus = 1;
 
+} // namespace
+
 // The windows are laid out for the classic desktop look: a frame's caption on its border line,
 // chiselled buttons and tabs. That look is taken unless the user asked for a style of their own.
+// Either way the colours are the style's own light ones, whatever the desktop's theme: the texts
+// are black as the windows were laid out, so their backgrounds come from the same palette and
+// never from a dark theme's.
 void UseClassicLook(const QApplication& application)
 {
     const bool styleChosen = application.arguments().contains(QStringLiteral("-style")) ||
@@ -34,9 +39,8 @@ void UseClassicLook(const QApplication& application)
             QApplication::setStyle(classic);
         }
     }
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
-
-} // namespace
 
 bool StartUp()
 {
