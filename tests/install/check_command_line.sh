@@ -10,7 +10,12 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 
-no_display_message="orvane: cannot connect to a display: set DISPLAY or WAYLAND_DISPLAY to a running display server"
+# The line that says which display platform could not be started, and why.
+no_display="orvane: cannot connect to a display:"
+no_x_display="$no_display the \"xcb\" platform could not be started: could not connect to display"
+no_wayland_display="$no_display the \"wayland\" platform could not be started: Failed to create \
+wl_display \(No such file or directory\)"
+wayland_advice="; set WAYLAND_DISPLAY to a running Wayland compositor"
 
 # check NAME STATUS STDOUT_PATTERN STDERR_PATTERN -- COMMAND...
 # The patterns are extended regular expressions matched against the whole output ('' for none).
@@ -54,14 +59,25 @@ check "-d without a folder" 2 "" "orvane: the option -d needs a folder; see 'orv
     "${headless[@]}" "$orvane" -d
 check "--database of no folder" 2 "" "orvane: there is no database folder 'nowhere'" -- \
     "${headless[@]}" "$orvane" --database nowhere
-check "no display" 1 "" "$no_display_message" -- "${headless[@]}" "$orvane"
-check "no display, database folder given" 1 "" "$no_display_message" -- \
+check "no display" 1 "" "$no_x_display \(DISPLAY is not set\); set DISPLAY to a running X server" -- \
+    "${headless[@]}" "$orvane"
+check "no display, database folder given" 1 "" \
+    "$no_x_display \(DISPLAY is not set\); set DISPLAY to a running X server" -- \
     "${headless[@]}" "$orvane" -d .
 # An X display named but not there: the toolkit's own diagnostics are held back too.
-check "unreachable X display" 1 "" "$no_display_message" -- \
+check "unreachable X display" 1 "" "$no_x_display :999999; set DISPLAY to a running X server" -- \
     "${headless[@]}" DISPLAY=:999999 "$orvane"
-check "unreachable Wayland display" 1 "" "$no_display_message" -- \
+check "unreachable Wayland display" 1 "" "$no_wayland_display$wayland_advice" -- \
     "${headless[@]}" WAYLAND_DISPLAY=no-such-socket "$orvane" -platform wayland
+# The Wayland platform asked for in an X session: the X display is named as the way out.
+check "Wayland asked for on X" 1 "" \
+    "(error: .*
+)?$no_wayland_display \(WAYLAND_DISPLAY is not set\)$wayland_advice, or use -platform xcb for \
+the X display :999999" -- \
+    "${headless[@]}" DISPLAY=:999999 QT_QPA_PLATFORM=wayland "$orvane"
+check "no such platform" 1 "" \
+    "$no_display there is no display platform \"nope\" \(there are: .*xcb.*\)" -- \
+    "${headless[@]}" "$orvane" -platform nope
 check "orvane-db --version" 0 "orvane-db \(Orvane '97\) $v" "" -- "$orvane_db" --version
 
 # No core file either: the program ends by its own choice, not by a signal.
