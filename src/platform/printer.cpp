@@ -2,13 +2,13 @@
 
 #include "platform/application_title.h"
 #include "platform/logging.h"
+#include "platform/paper_size.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -71,6 +71,13 @@ struct PrintSystem {
     decltype(&cupsAddOption) addOption = nullptr;
     decltype(&cupsFreeOptions) freeOptions = nullptr;
     decltype(&cupsPrintFile2) printFile = nullptr;
+    decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
+    decltype(&cupsFindDestDefault) findDestDefault = nullptr;
+    decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&ippGetString) getString = nullptr;
+    decltype(&pwgMediaForPWG) mediaForPwg = nullptr;
+    decltype(&pwgMediaForLegacy) mediaForLegacy = nullptr;
 };
 
 // The library's functions; nothing when it cannot be loaded whole. Loaded once, and kept.
@@ -103,6 +110,13 @@ const PrintSystem* Cups()
         bind(cups.addOption, "cupsAddOption");
         bind(cups.freeOptions, "cupsFreeOptions");
         bind(cups.printFile, "cupsPrintFile2");
+        bind(cups.copyDestInfo, "cupsCopyDestInfo");
+        bind(cups.findDestDefault, "cupsFindDestDefault");
+        bind(cups.freeDestInfo, "cupsFreeDestInfo");
+        bind(cups.getOption, "cupsGetOption");
+        bind(cups.getString, "ippGetString");
+        bind(cups.mediaForPwg, "pwgMediaForPWG");
+        bind(cups.mediaForLegacy, "pwgMediaForLegacy");
         return found ? std::optional(cups) : std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
@@ -153,16 +167,14 @@ QStringList PrintedLines(const QString& text)
     return lines;
 }
 
-// Writes the text as a PDF document in a fixed-pitch font, one printed line per line of text;
-// a line too long for the page carries on on the next printed line.
-bool WriteDocument(const QString& path, const QString& text, const QString& jobTitle)
+// Writes the text as a PDF document in a fixed-pitch font on paper of the given size, one printed
+// line per line of text; a line too long for the page carries on on the next printed line.
+bool WriteDocument(const QString& path, const QString& text, const QString& jobTitle,
+                   const QPageSize& pageSize)
 {
     QPdfWriter writer(path);
     writer.setTitle(jobTitle);
     writer.setCreator(ApplicationTitle());
-    const QPageSize pageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
-                                 ? QPageSize::Letter
-                                 : QPageSize::A4);
     writer.setPageLayout(QPageLayout(
         pageSize, QPageLayout::Portrait,
         QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
@@ -208,6 +220,9 @@ struct PrintJob {
     std::string server; // as the caller's thread would reach the print system
     int port = 0;
     http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+    QString text;
+    QString documentPath;
+    QString jobTitle;
     std::string document;
     std::string title;
     QDeadlineTimer deadline;
@@ -239,8 +254,38 @@ std::string LastPrintFailure(const std::string& step)
     return step + ": " + (why != nullptr ? why : "the print system gave no reason");
 }
 
-// The print's thread: finds the default destination and hands it the document, over a connection
-// of its own that gives up at the deadline.
+// The paper the destination prints on unless told otherwise: the queue's own media setting (that
+// of lpoptions), else the printer's default media; the system's paper size when the print system
+// names none it knows.
+QPageSize DefaultPaper(http_t* http, cups_dest_t* destination)
+{
+    const PrintSystem& cups = *Cups();
+    std::string media;
+    if (const char* const own =
+            cups.getOption("media", destination->num_options, destination->options)) {
+        media = own;
+    } else if (cups_dinfo_t* const info = cups.copyDestInfo(http, destination)) {
+        if (ipp_attribute_t* const value = cups.findDestDefault(http, destination, info, "media")) {
+            const char* const name = cups.getString(value, 0, nullptr);
+            media = name != nullptr ? name : "";
+        }
+        cups.freeDestInfo(info);
+    }
+    if (!media.empty()) {
+        pwg_media_t* size = cups.mediaForPwg(media.c_str());
+        if (size == nullptr)
+            size = cups.mediaForLegacy(media.c_str());
+        if (size != nullptr) {
+            if (const QPageSize paper = PaperSizeOfMedia(size->width, size->length);
+                paper.isValid())
+                return paper;
+        }
+    }
+    return SystemPaperSize();
+}
+
+// The print's thread: finds the default destination, writes the document on its paper and hands
+// it over, over a connection of its own that gives up at the deadline.
 int SubmitDocument(PrintJob& job)
 {
     const PrintSystem& cups = *Cups();
@@ -263,6 +308,12 @@ int SubmitDocument(PrintJob& job)
     if (!destination) {
         job.failure = LastPrintFailure("no default printer on " + job.server);
         return LastPrintError(IPP_STATUS_ERROR_NOT_FOUND);
+    }
+
+    if (!WriteDocument(job.documentPath, job.text, job.jobTitle,
+                       DefaultPaper(http, destination.get()))) {
+        job.failure = "the document could not be written to " + job.document;
+        return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
     }
 
     // The queue's own settings (those of lpoptions) go with the job, as they do for lp.
@@ -314,11 +365,6 @@ int PrintText(const QString& text, const QString& jobTitle)
                       u"no folder for the document: "_s + job->folder.errorString());
     }
     const QString path = job->folder.filePath(u"solve.pdf"_s);
-    if (!WriteDocument(path, text, jobTitle)) {
-        return Failed(static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR), jobTitle,
-                      u"the document could not be written to "_s + path);
-    }
-
     const PrintSystem* const cups = Cups();
     if (cups == nullptr) {
         return Failed(static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE), jobTitle,
@@ -327,6 +373,9 @@ int PrintText(const QString& text, const QString& jobTitle)
     job->server = cups->server();
     job->port = cups->port();
     job->encryption = cups->encryption();
+    job->text = text;
+    job->documentPath = path;
+    job->jobTitle = jobTitle;
     job->document = QFile::encodeName(path).toStdString();
     job->title = jobTitle.toStdString();
     std::thread print([job] {

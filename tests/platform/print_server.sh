@@ -64,7 +64,7 @@ Browsing Off
 WebInterface No
 DefaultAuthType None
 ErrorPolicy abort-job
-PreserveJobFiles No
+PreserveJobFiles Yes
 <Location />
   Order allow,deny
   Allow all

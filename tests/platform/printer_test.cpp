@@ -67,6 +67,8 @@ private slots:
     void printsALongTextOnSeveralPagesLosingNoLine();
     void carriesALongLineOnToTheNextLine();
     void printsAnEmptyTextAsOneBlankPage();
+    void printsOnThePrintersDefaultPaper_data();
+    void printsOnThePrintersDefaultPaper();
     void aQueueRejectingJobsIsAFailure();
     void noDefaultDestinationIsAFailureEvenWithQueues();
     void noPrintServerIsAFailure();
@@ -127,9 +129,11 @@ void PrinterTest::printsALongTextOnSeveralPagesLosingNoLine()
 
 void PrinterTest::carriesALongLineOnToTheNextLine()
 {
+    // No blanks: one at the start of a carried-on line would be an estimate of pdftotext's, and
+    // where the line breaks depends on the paper's width.
     QString line = u"start"_s;
     for (int i = 0; i < 30; ++i) {
-        line += u" word"_s + QString::number(i);
+        line += u"-word"_s + QString::number(i);
     }
     QCOMPARE(PrintText(line + u"\r\nnext"_s, u"Wide solve"_s), 0);
     QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
@@ -145,6 +149,27 @@ void PrinterTest::printsAnEmptyTextAsOneBlankPage()
     QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
     QCOMPARE(print_server::PrintedPages(), 1);
     QCOMPARE(PrintedLines(), QStringList());
+}
+
+void PrinterTest::printsOnThePrintersDefaultPaper_data()
+{
+    QTest::addColumn<QString>("queuePaper");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("A4") << u"A4"_s << u"595 x 842 pts (A4)"_s;
+    QTest::newRow("Letter") << u"Letter"_s << u"612 x 792 pts (letter)"_s;
+}
+
+// The paper is the printer's own default, whatever the locale measures in.
+void PrinterTest::printsOnThePrintersDefaultPaper()
+{
+    QFETCH(QString, queuePaper);
+    QFETCH(QString, printed);
+    QVERIFY(print_server::Administer(
+        u"lpadmin"_s, {u"-p"_s, print_server::Queue(), u"-o"_s, u"PageSize="_s + queuePaper}));
+    const Restore paper(u"lpadmin"_s, {u"-p"_s, print_server::Queue(), u"-o"_s, u"PageSize=A4"_s});
+    QCOMPARE(PrintText(u"On paper"_s, u"Paper solve"_s), 0);
+    QVERIFY2(print_server::WaitForJobs(), "the job did not complete");
+    QCOMPARE(print_server::SubmittedPageSize(), printed);
 }
 
 void PrinterTest::aQueueRejectingJobsIsAFailure()

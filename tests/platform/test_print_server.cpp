@@ -1,7 +1,9 @@
 #include "test_print_server.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -128,6 +130,23 @@ int PrintedPages()
                                           QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = pages.match(run.output);
     return run.ok && match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString SubmittedPageSize()
+{
+    // The server's spool folder lies beside the job file; a job's document is its d file,
+    // named by the job's number.
+    const QDir spool(QFileInfo(JobFile()).dir().filePath(u"spool"_s));
+    const QFileInfoList documents = spool.entryInfoList({u"d*"_s}, QDir::Files, QDir::Name);
+    if (documents.isEmpty()) {
+        return u"<no document in "_s + spool.path() + u'>';
+    }
+    const Run run = RunTool(u"pdfinfo"_s, {documents.back().filePath()});
+    static const QRegularExpression size(u"^Page size:\\s+(.*)$"_s,
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = size.match(run.output);
+    return run.ok && match.hasMatch() ? match.captured(1).trimmed()
+                                      : u"<pdfinfo failed: "_s + run.output + u'>';
 }
 
 bool Administer(const QString& program, const QStringList& arguments)

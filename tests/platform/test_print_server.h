@@ -27,6 +27,11 @@ bool WaitForJobs(int timeoutMs = 30000);
 QString PrintedText();
 // The number of pages of the last job's document, 0 when there is none.
 int PrintedPages();
+// The size of the first page of the last document handed to the server, as the program submitted
+// it and as pdfinfo gives it ("595 x 842 pts (A4)"), or an explanation. (The queue's filters lay
+// what they print out on the queue's paper whatever the document's, so the printed file cannot
+// tell.) The server keeps the documents of its jobs for this.
+QString SubmittedPageSize();
 // Runs one of the print system's administration commands (lpadmin, cupsreject, ...) against the
 // server; true on success.
 bool Administer(const QString& program, const QStringList& arguments);
