@@ -122,6 +122,20 @@ void TextBox::SetSelection(int start, int length)
     ensureCursorVisible();
 }
 
+QRect TextBox::SelectionScreenRect() const
+{
+    QTextCursor start = textCursor();
+    start.setPosition(textCursor().selectionStart());
+    QTextCursor end = textCursor();
+    end.setPosition(textCursor().selectionEnd());
+    QRect shown = cursorRect(start).united(cursorRect(end));
+    if (cursorRect(start).top() != cursorRect(end).top()) {
+        shown.setLeft(0);
+        shown.setRight(viewport()->width() - 1);
+    }
+    return {viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+}
+
 QMimeData* TextBox::createMimeDataFromSelection() const
 {
     auto mime = std::make_unique<QMimeData>();

@@ -41,6 +41,9 @@ public:
     QString SelText() const;
     // Selects `length` characters from `start` (counted from 0) and scrolls them into view.
     void SetSelection(int start, int length);
+    // Where the selection is shown, in screen coordinates: the lines it spans, from its first
+    // character to its last on one line, across the visible text where it spans several.
+    QRect SelectionScreenRect() const;
 
     QWidget* Widget() { return this; }
     const QWidget* Widget() const { return this; }

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
@@ -26,6 +27,8 @@ namespace
 
 const QString kCaption = QStringLiteral("Search for text...");
 const QString kNotFound = QStringLiteral("Text not found!");
+// The room left between a match and the dialog that has stepped aside from it.
+constexpr int kMatchGap = 8;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int left,
                         int top, int width, int height)
@@ -122,11 +125,38 @@ void Form8::Combo1_KeyPress(int code)
         // The viewer shows the match while the focus stays here for the next Find. The next
         // search starts one character on, so matches may overlap.
         Form3::Instance().Text1->SetSelection(matchPos_ - 1, static_cast<int>(searchText_.size()));
+        StepAsideFrom(Form3::Instance().Text1->SelectionScreenRect());
         nextStart_ = matchPos_ + 1;
         return;
     }
     platform::MsgBox(kNotFound, platform::kButtonsOk);
     Combo1->setFocus();
+}
+
+// A dialog over the match it has just selected moves out of its way, as little as it takes: to
+// just below the match where the screen has room for it there, else to just above it.
+void Form8::StepAsideFrom(const QRect& match)
+{
+    const QWindow* const window = windowHandle();
+    const QScreen* const shownOn = screen();
+    if (window == nullptr || shownOn == nullptr || !isVisible()) {
+        return;
+    }
+    // The frame as the window manager has drawn it, measured afresh.
+    const QMargins margins = window->frameMargins();
+    const QRect frame = geometry().marginsAdded(margins);
+    if (!frame.intersects(match)) {
+        return;
+    }
+    const QRect area = shownOn->availableGeometry();
+    int top = match.bottom() + 1 + kMatchGap;
+    if (top + frame.height() > area.bottom() + 1) {
+        top = match.top() - kMatchGap - frame.height();
+        if (top < area.top()) {
+            return;
+        }
+    }
+    setGeometry(QRect(QPoint(frame.left() + margins.left(), top + margins.top()), size()));
 }
 
 void Form8::Command2_Click()

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QRect;
 
 namespace orvane::windows
 {
@@ -42,6 +43,7 @@ private:
 
     void Combo1_KeyPress(int code);
     void Command2_Click();
+    void StepAsideFrom(const QRect& match);
 
     // The search, kept while the dialog is hidden. Positions count from 1 in the viewer's text.
     QString searchText_;

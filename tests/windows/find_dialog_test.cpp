@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -98,6 +99,8 @@ private slots:
     void focusSelectsTheSearchText();
     void keysPressNothing();
     void layout();
+    void dialogStepsAsideFromTheMatch_data();
+    void dialogStepsAsideFromTheMatch();
 };
 
 void FindDialogTest::successiveFinds_data()
@@ -447,6 +450,55 @@ void FindDialogTest::layout()
     QTest::keyClick(&dialog, Qt::Key_M, Qt::AltModifier);
     QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY(dialog.Check1->isChecked() && dialog.Check2->isChecked());
+}
+
+void FindDialogTest::dialogStepsAsideFromTheMatch_data()
+{
+    // Where the dialog is put before the Find, as a fraction of the way down the viewer's text;
+    // the match lies under it in every row.
+    QTest::addColumn<int>("line");
+    QTest::addColumn<double>("dialogAt");
+    QTest::newRow("match near the top: the dialog goes below it") << 2 << 0.0;
+    QTest::newRow("match near the bottom: the dialog goes above it") << 14 << 0.55;
+}
+
+void FindDialogTest::dialogStepsAsideFromTheMatch()
+{
+    QFETCH(int, line);
+    QFETCH(double, dialogAt);
+    WindowTestScope scope;
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        text += (i == line ? "Use the hourglass here." : "Walk on.") + std::string("\r\n");
+    }
+    Form3& viewer = ViewSolve(scope, text + "The end.");
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    Form8& dialog = OpenDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The dialog over the line the match is on.
+    const QWidget* shown = viewer.Text1->viewport();
+    const QPoint lineStart =
+        shown->mapToGlobal(QPoint(0, static_cast<int>(dialogAt * shown->height()) + 4));
+    dialog.move(lineStart.x() + 10, lineStart.y());
+    QTRY_COMPARE(dialog.pos(), QPoint(lineStart.x() + 10, lineStart.y()));
+
+    TypeAndFind(dialog, QStringLiteral("hourglass"));
+    QCOMPARE(viewer.Text1->SelText(), QStringLiteral("hourglass"));
+    const QRect match = viewer.Text1->SelectionScreenRect();
+    QVERIFY(match.isValid());
+    QTRY_VERIFY2(!dialog.frameGeometry().intersects(match),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4, match %5,%6 %7x%8")
+                                .arg(dialog.frameGeometry().x())
+                                .arg(dialog.frameGeometry().y())
+                                .arg(dialog.width())
+                                .arg(dialog.height())
+                                .arg(match.x())
+                                .arg(match.y())
+                                .arg(match.width())
+                                .arg(match.height())));
+    QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    // It keeps the focus for the next Find.
+    QCOMPARE(QApplication::activeWindow(), &dialog);
 }
 
 QTEST_MAIN(FindDialogTest)
