@@ -14,7 +14,19 @@ add_custom_command(
 )
 add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+              ${CMAKE_SOURCE_DIR}/packaging/README.Debian
         DESTINATION ${ORVANE_DOC_DIR})
+# The compiler's notes (.comment, .note), which a stripped program does not need, go as dh_strip
+# takes them off; the strip itself comes after (CPACK_STRIP_FILES).
+install(CODE [[
+    foreach(program orvane orvane-db)
+        set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}")
+        if(EXISTS "${file}")
+            execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note
+                                    "${file}" COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+    endforeach()
+]])
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
@@ -29,6 +41,11 @@ collections (titles A to K, titles L to Z). It lists the titles of both
 collections, searches them by a word, and opens a solve in a viewer, where
 its text can be found and printed.
 
+The package holds a made-up sample database of 722 invented titles, which the
+program opens from the menu. To use a database of one's own, copy its db
+folder to ~/.local/share/orvane/ or start the program with -d DIR; see
+README.Debian.
+
 The package also holds orvane-db, which packs, unpacks, lists and shows the
 solves of the database.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -36,7 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libcups2")
+# The windows are laid out for the metrics of the Liberation fonts: without them texts are cut.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libcups2, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -8,7 +8,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 orvane_VERSION_ARCH.deb" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "$0: needs root (it installs and removes the package)" >&2; exit 2; }
 deb=$(realpath "$1")
-id=example.kestrow.Orvane97
+id=example.kestrow.orvane97
 export DEBIAN_FRONTEND=noninteractive
 
 installed() { dpkg-query -W -f='${Status}' orvane 2>/dev/null | grep -q "install ok installed"; }
@@ -45,6 +45,28 @@ done
 echo "icons: $(ls /usr/share/icons/hicolor/*/apps/$id.* | wc -l) files"
 appstreamcli validate --no-net /usr/share/metainfo/$id.metainfo.xml
 
+step "the sample database, from an empty home folder"
+ls -l /usr/share/orvane/db
+[ "$(orvane-db list 1 --root /usr/share/orvane | wc -l)" -eq 319 ]
+[ "$(orvane-db list 2 --root /usr/share/orvane | wc -l)" -eq 403 ]
+cp -r /usr/share/orvane "$work/sample"
+first=$(orvane-db list 1 --root "$work/sample" | head -n1)
+(cd "$work/sample" && orvane-db show "$first" | head -n3)
+# As the menu starts it: in the home folder, with nothing in the user's data folder. The title
+# screen waits for the user; the loading log would say on standard error that a file is missing.
+home=$work/home
+mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+(cd "$home" && exec env -u XDG_DATA_HOME -u XDG_DATA_DIRS HOME="$home" \
+    XDG_RUNTIME_DIR="$home/runtime" QT_LOGGING_RULES=orvane.loading.debug=true \
+    QT_QPA_PLATFORM=offscreen orvane) 2>"$work/orvane.err" &
+pid=$!
+sleep 3
+kill -0 "$pid" || { echo "FAIL: orvane ended: $(cat "$work/orvane.err")" >&2; exit 1; }
+kill "$pid"; wait "$pid" 2>/dev/null || true
+[ ! -s "$work/orvane.err" ] || { echo "FAIL: orvane found no database: $(cat "$work/orvane.err")" >&2; exit 1; }
+[ "$(ls /usr/share/orvane/db | wc -l)" -eq 4 ] || { echo "FAIL: orvane wrote into /usr/share/orvane/db" >&2; exit 1; }
+echo "the sample opens: 319 + 403 titles"
+
 step "apt-get remove orvane"
 apt-get remove -y -q orvane | grep -E "^(Removing|The following packages will be REMOVED)" || true
 if dpkg-query -W -f='${Status}\n' orvane 2>/dev/null | grep -qv "not-installed"; then
@@ -59,7 +81,7 @@ while read -r path; do
         left=$((left + 1))
     fi
 done <"$work/files"
-for dir in /usr/share/doc/orvane; do
+for dir in /usr/share/doc/orvane /usr/share/orvane; do
     [ ! -e "$dir" ] || { echo "FAIL: left behind: $dir" >&2; left=$((left + 1)); }
 done
 [ "$left" -eq 0 ]

@@ -1,5 +1,6 @@
 #include "platform/display_connection.h"
 #include "windows/command_line.h"
+#include "windows/database_location.h"
 #include "windows/startup.h"
 
 #include <QApplication>
@@ -41,13 +42,17 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Run:
         break;
     }
-    if (!line.databaseDir.empty()) {
-        const std::string failure = orvane::windows::UseDatabaseFolder(line.databaseDir);
-        if (!failure.empty()) {
-            Write(stderr, "orvane: " + failure + '\n');
-            return orvane::windows::kCommandLineUsageStatus;
-        }
+    const orvane::windows::DatabaseLookup database =
+        orvane::windows::FindDatabase(line.databaseDir);
+    std::string failure = database.error;
+    if (failure.empty()) {
+        failure = orvane::windows::UseDatabase(database);
     }
+    if (!failure.empty()) {
+        Write(stderr, "orvane: " + failure + '\n');
+        return orvane::windows::kCommandLineUsageStatus;
+    }
+    orvane::windows::RememberDatabase(database);
 
     // The application object takes the toolkit's options only; they outlive it, as it requires.
     std::vector<std::string> toolkitArgs = line.toolkitArguments;

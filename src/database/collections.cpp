@@ -14,10 +14,18 @@ bool CheckDatabaseFiles(const std::filesystem::path& root, std::string* failure)
     const std::array<std::string_view, 4> paths{kCollections[0].indexPath, kCollections[0].dataPath,
                                                 kCollections[1].indexPath,
                                                 kCollections[1].dataPath};
+    const DatabaseFolder folder(root);
+    if (!folder) {
+        if (failure != nullptr) {
+            *failure = std::string(kDatabaseDir) + ": " +
+                       std::error_code(errno, std::generic_category()).message();
+        }
+        return false;
+    }
     std::array<FileHandle, 4> open;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         errno = 0; // left so when the file opens but is not a regular file
-        open[i] = OpenForReading(root / paths[i]);
+        open[i] = folder.OpenForReading(FileNameOf(paths[i]));
         if (!open[i]) {
             if (failure != nullptr) {
                 *failure = std::string(paths[i]) + ": " +

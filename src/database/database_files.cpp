@@ -14,9 +14,9 @@ namespace orvane::database
 namespace
 {
 
-// Opened without following a symbolic link, without waiting on a named pipe, and not handed
-// to programs the process starts.
-constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// Opened through a symbolic link, without waiting on a named pipe, and not handed to programs
+// the process starts.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -79,33 +79,16 @@ std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size, 
     return got;
 }
 
-DatabaseFolder::DatabaseFolder(const std::filesystem::path& root)
-    : folder_(::open((root / kDatabaseDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+std::string EntryNameIgnoringCase(int folder, std::string_view name)
 {
-}
-
-FileHandle DatabaseFolder::OpenForReading(std::string_view name) const
-{
-    if (!folder_ || !IsPlainFileName(name)) {
-        return {};
-    }
-    return OnlyRegular(::openat(folder_.get(), std::string(name).c_str(), kReadFlags));
-}
-
-std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) const
-{
-    if (!folder_ || !IsPlainFileName(name)) {
-        return std::nullopt;
-    }
     std::string exact(name);
     struct stat status {
     };
-    if (::fstatat(folder_.get(), exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT) {
+    if (::fstatat(folder, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
         return exact;
     }
     // The listing reads its own handle on the folder, so this one keeps its place.
-    const int listed = ::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (listing == nullptr) {
         if (listed >= 0) {
@@ -115,13 +98,44 @@ std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) c
     }
     std::optional<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
-        if (SameIgnoringCase(entry->d_name, name)) {
+        if (SameIgnoringCase(entry->d_name, name) && (!found || *found > entry->d_name)) {
             found = entry->d_name;
-            break;
         }
     }
     ::closedir(listing);
-    return found ? found : exact;
+    return found ? *found : exact;
+}
+
+std::filesystem::path DatabaseDirOf(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root.empty() ? std::filesystem::path(".") : root;
+    const FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle) {
+        return root / kDatabaseDir;
+    }
+    return root / EntryNameIgnoringCase(handle.get(), kDatabaseDir);
+}
+
+DatabaseFolder::DatabaseFolder(const std::filesystem::path& root)
+    : folder_(::open(DatabaseDirOf(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+FileHandle DatabaseFolder::OpenForReading(std::string_view name) const
+{
+    if (!folder_ || !IsPlainFileName(name)) {
+        return {};
+    }
+    const std::string entry = EntryNameIgnoringCase(folder_.get(), name);
+    return OnlyRegular(::openat(folder_.get(), entry.c_str(), kReadFlags));
+}
+
+std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) const
+{
+    if (!folder_ || !IsPlainFileName(name)) {
+        return std::nullopt;
+    }
+    return EntryNameIgnoringCase(folder_.get(), name);
 }
 
 } // namespace orvane::database

@@ -50,20 +50,31 @@ private:
     int descriptor_ = -1;
 };
 
-// Opens a file for reading: only a regular file opens. A directory, a named pipe or a device
-// gives no handle (reading one would fail or wait for ever; a named pipe is refused at once,
-// without waiting for a writer), and so does a symbolic link, which could lead out of the
-// database folder. What is checked is the file opened, so nothing renamed in meanwhile is read.
+// Opens a file for reading: only a regular file opens. A symbolic link is followed, as a database
+// kept as links (to another disk, a mounted disc image, a shared folder) is read through them. A
+// directory, a named pipe or a device gives no handle (reading one would fail or wait for ever; a
+// named pipe is refused at once, without waiting for a writer). What is checked is the file
+// opened, so nothing renamed in meanwhile is read.
 FileHandle OpenForReading(const std::filesystem::path& path);
+
+// The name of an entry of the open folder `folder` that stands for `name`. Databases come from
+// media whose names ignore letter case (a copy of a disc often reads "DB/IBM_A-K.MAP"): when no
+// entry has the exact name, the first, in byte order, of those that differ from it only in the
+// letter case of A to Z is taken; the exact name wins over them. When none matches, `name` itself.
+std::string EntryNameIgnoringCase(int folder, std::string_view name);
+
+// The database folder of `root` (the folder that holds db/): `root`/db, or the entry of `root`
+// whose name is "db" in another letter case. `root`/db when there is none.
+std::filesystem::path DatabaseDirOf(const std::filesystem::path& root);
 
 // Reads up to `size` bytes at byte `offset` of an open file, going on after short reads; fewer
 // only at the file's end. Nothing when the file reports a failure.
 std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size,
                                   std::int64_t offset);
 
-// A handle on the database folder `root`/db. Every file of the database is opened once, by its
-// name in this folder, relative to the handle, so that renaming the folder's entries during an
-// operation cannot lead it to another file.
+// A handle on the database folder of `root` (DatabaseDirOf). Every file of the database is opened
+// once, by its name in this folder, relative to the handle, so that renaming the folder's entries
+// during an operation cannot lead it to another file.
 class DatabaseFolder final
 {
 public:
@@ -72,13 +83,14 @@ public:
     explicit operator bool() const { return static_cast<bool>(folder_); }
     int get() const { return folder_.get(); }
 
-    // Opens a file of the folder for reading, as OpenForReading does.
+    // Opens a file of the folder for reading, as OpenForReading does, by its name in any letter
+    // case (EntryNameIgnoringCase).
     FileHandle OpenForReading(std::string_view name) const;
 
     // The name in the folder of the data file an index line names. The name must be a plain file
     // name: an empty name, or one holding '/', '\', ".." or NUL is refused. The files come from a
     // case-insensitive file system: when no file has the exact name, one whose name differs only
-    // in letter case is used.
+    // in letter case is used (EntryNameIgnoringCase).
     std::optional<std::string> DataFileName(std::string_view name) const;
 
 private:

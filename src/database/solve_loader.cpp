@@ -206,7 +206,7 @@ std::string LoadErrorNote(std::int64_t loaded, std::int64_t total)
 }
 
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
-               const std::filesystem::path& root, LoadReport* report)
+               const std::filesystem::path& root, LoadReport* report, Staging staging)
 {
     viewer.ShowProgress();
     LoadReport unasked;
@@ -225,7 +225,8 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         index.Close();
         std::string text;
         const bool ok = ReadSolve(record, folder, viewer, text, result.failure);
-        const StagedFile staged = Stage(folder, text);
+        const StagedFile staged =
+            staging == Staging::ScratchFile ? Stage(folder, text) : StagedFile{};
         Publish(folder, staged);
 
         bool shown = false;

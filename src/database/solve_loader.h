@@ -46,6 +46,10 @@ struct LoadReport {
     std::string failure;
 };
 
+// Whether a load stages its solve in the scratch file. A database in a folder that the system's
+// users share is only read: the viewer gets the text just read, as from read-only media.
+enum class Staging { ScratchFile, None };
+
 // Finds `title` in the collection's index (first exact, case-sensitive match of the whole title
 // field, titles cut at index_columns::kMaxTitleLength), reads and descrambles the solve, stages
 // it in the scratch file and puts it into the viewer. True when the index holds the title,
@@ -57,8 +61,9 @@ struct LoadReport {
 // written, the new file takes the place of the scratch file, unless something other than a
 // writable regular file stands there. When no new file can be written (db/ on read-only media,
 // a full disk), the viewer gets the text just read, without a note: the solve the user asked
-// for was read whole.
+// for was read whole. With Staging::None no file is written, as when none can be.
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
-               const std::filesystem::path& root = {}, LoadReport* report = nullptr);
+               const std::filesystem::path& root = {}, LoadReport* report = nullptr,
+               Staging staging = Staging::ScratchFile);
 
 } // namespace orvane::database

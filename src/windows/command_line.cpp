@@ -1,9 +1,7 @@
 #include "windows/command_line.h"
 
 #include <array>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace orvane::windows
 {
@@ -127,11 +125,18 @@ Orvane '97: a viewer for the solve database. Lists the titles of both
 collections, searches them by a word, and shows a solve, where its text can be
 found and printed.
 
-  -d, --database DIR  read the database from DIR/db (default: db in the
-                      current directory); the scratch file DIR/db/velm.~m_ is
+  -d, --database DIR  read the database from DIR/db, or from DIR when it is
+                      the db folder itself; the scratch file velm.~m_ is
                       written there too
   -h, --help          show this help and exit
       --version       show the version and exit
+
+Without -d, the database is the first of these folders that exists:
+  db in the current directory
+  $XDG_DATA_HOME/orvane/db (default ~/.local/share/orvane/db)
+  orvane/db in each folder of $XDG_DATA_DIRS (default /usr/local/share and
+  /usr/share, where the package installs a made-up sample database)
+The names db and its files are found in any letter case.
 
 The toolkit's own options are taken as well, for example -platform NAME
 (xcb, wayland, offscreen) and -style NAME.
@@ -144,22 +149,6 @@ missing or no display can be reached; 2 for a wrong command line.
 std::string VersionText()
 {
     return "orvane (Orvane '97) " ORVANE_VERSION "\n";
-}
-
-std::string UseDatabaseFolder(const std::string& dir)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(dir, error)) {
-        return "there is no database folder '" + dir + "'";
-    }
-    if (!std::filesystem::is_directory(dir, error)) {
-        return "the database folder '" + dir + "' is not a folder";
-    }
-    std::filesystem::current_path(dir, error);
-    if (error) {
-        return "cannot enter the database folder '" + dir + "': " + error.message();
-    }
-    return {};
 }
 
 } // namespace orvane::windows

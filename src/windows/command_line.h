@@ -15,7 +15,7 @@ inline constexpr int kCommandLineUsageStatus = 2;
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    std::string databaseDir; // the folder that holds db/; empty: the current directory
+    std::string databaseDir; // --database DIR; empty: the folders looked for in turn
     std::string error;       // for Error: one line, without the program's name
     // -style NAME (or -style=NAME): taken out of the toolkit's options and handed over as
     // QT_STYLE_OVERRIDE, the one form of the choice that is still visible once the application
@@ -31,9 +31,5 @@ CommandLine ParseCommandLine(std::span<const std::string> args);
 // The text of --help and of --version, each ending in a newline.
 std::string HelpText();
 std::string VersionText();
-
-// Makes `dir` the current directory, so that the database is read from `dir`/db and the scratch
-// file written there. Returns an empty string when done, otherwise one line saying why not.
-std::string UseDatabaseFolder(const std::string& dir);
 
 } // namespace orvane::windows

@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "windows/artwork.h"
 #include "windows/controls.h"
+#include "windows/database_location.h"
 #include "windows/number_text.h"
 #include "windows/window_commands.h"
 #include "windows/window_focus.h"
@@ -129,8 +130,8 @@ Form3::~Form3() = default;
 bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 {
     database::LoadReport report;
-    const bool found =
-        database::LoadSolve(platform::ToAnsi(title), collection, *viewer_, {}, &report);
+    const bool found = database::LoadSolve(platform::ToAnsi(title), collection, *viewer_, {},
+                                           &report, DatabaseStaging());
     if (!report.failure.empty()) {
         qCDebug(platform::LoadingLog).noquote().nospace()
             << "the solve of \"" << title << "\" in collection " << static_cast<int>(collection)

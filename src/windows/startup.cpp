@@ -8,11 +8,13 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "windows/artwork.h"
+#include "windows/database_location.h"
 #include "windows/title_screen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStyle>
+#include <cstdio>
 
 namespace orvane::windows
 {
@@ -49,6 +51,11 @@ bool StartUp()
         qCDebug(platform::LoadingLog).noquote().nospace()
             << "a database file cannot be opened (in " << QDir::currentPath()
             << "): " << QString::fromStdString(failure);
+        // Said on standard error as well, where a user who started the program from a terminal
+        // reads where it looked and how to give it a database.
+        const std::string report = MissingDatabaseReport(RememberedDatabase(), failure);
+        std::fwrite(report.data(), 1, report.size(), stderr);
+        std::fflush(stderr);
         platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
         platform::EndProgram(kMissingFilesStatus);
         return false;

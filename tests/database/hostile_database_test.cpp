@@ -468,35 +468,9 @@ std::vector<HostileCase> HostileCases()
                      kText,
                      {"T"},
                      {}});
-    // Symbolic links lead out of the database folder: nothing is read or written through them,
-    // and a link in the scratch file's place stays; the solve read is shown as it is.
-    cases.push_back({"IndexIsALinkOutside",
-                     [](FixtureDatabase& db) {
-                         std::ofstream(db.Root() / "outside.map")
-                             << IndexLine("ibm_a-k.db", 0, 1, "T");
-                         db.Remove("ibm_a-k.map");
-                         std::filesystem::create_symlink("../outside.map", db.Db("ibm_a-k.map"));
-                         PutSolve(db);
-                     },
-                     false,
-                     "T",
-                     false,
-                     kPrevious,
-                     {},
-                     {}});
-    cases.push_back({"DataFileIsALinkOutside",
-                     [](FixtureDatabase& db) {
-                         std::ofstream(db.Root() / "outside.db") << ScrambledBlocks(kText);
-                         db.Remove("ibm_a-k.db");
-                         std::filesystem::create_symlink("../outside.db", db.Db("ibm_a-k.db"));
-                         db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));
-                     },
-                     false,
-                     "T",
-                     true,
-                     NoteAlone(),
-                     {"T"},
-                     {}});
+    // A link in the scratch file's place leads out of the database folder: nothing is written
+    // through it, and it stays; the solve read is shown as it is. (Links to the database files
+    // are read through: DatabaseNamesTest.)
     cases.push_back({"ScratchFileIsALinkOutside",
                      [](FixtureDatabase& db) {
                          db.Write("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 1, "T"));

@@ -1,7 +1,8 @@
-// Loads while db/ changes under them: another program swaps the scratch file or a data file with
-// a link or a named pipe between two system calls of the load, or a second copy of the program
-// loads another title at the same time. Every load shows its own solve (or the note alone where
-// its data file was not there), nothing outside db/ is read or written, and no load waits for ever.
+// Loads while db/ changes under them: another program swaps the scratch file with a link or a
+// named pipe, or a data file with a named pipe, between two system calls of the load, or a second
+// copy of the program loads another title at the same time. Every load shows its own solve (or the
+// note alone where its data file was not there), nothing outside db/ is read or written, and no
+// load waits for ever.
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
@@ -66,10 +67,8 @@ std::vector<SwapCase> SwapCases()
              db.Write("velm.~m_", "");
              ASSERT_EQ(::mkfifo(db.Db("swapped").c_str(), 0600), 0);
          }},
-        {"DataFileWithLinkOutside", "ibm_a-k.db",
-         [](FixtureDatabase& db) {
-             std::filesystem::create_symlink("../private.db", db.Db("swapped"));
-         }},
+        {"DataFileWithNamedPipe", "ibm_a-k.db",
+         [](FixtureDatabase& db) { ASSERT_EQ(::mkfifo(db.Db("swapped").c_str(), 0600), 0); }},
     };
 }
 
@@ -102,7 +101,7 @@ struct StressFigures {
         const bool found = LoadSolve("T", CollectionId::AtoK, viewer, db.Root());
         ::alarm(0);
         ++figures.loads;
-        // The data file may have been the link when it was opened: then nothing was read.
+        // The data file may have been the named pipe when it was opened: then nothing was read.
         const bool right = found && (viewer.text == kText || (c.entry == "ibm_a-k.db" &&
                                                               viewer.text == LoadErrorNote(0, 0)));
         if (!right || db.Read("../precious.txt") != kPrecious ||

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace orvane::database
 {
@@ -51,6 +52,24 @@ TEST(LoadSolveTest, TitleNotInIndexTouchesNothing)
     EXPECT_EQ(viewer.replaceCalls, 0);
     EXPECT_TRUE(viewer.progress.empty());
     EXPECT_FALSE(std::filesystem::exists(db.Db(kScratch)));
+}
+
+// A database in a folder the system's users share is only read, whoever runs the program: the
+// viewer gets the solve, and nothing is written beside the database, not even the scratch file.
+TEST(LoadSolveTest, SharedDatabaseShowsTheSolveAndWritesNothing)
+{
+    FixtureDatabase db;
+    db.AddSolve(kAtoK, "Amber Quest", "Go north.\r\n");
+    db.Write(kScratch, "the last solve of another user");
+    RecordingViewer viewer;
+
+    EXPECT_TRUE(LoadSolve("Amber Quest", kAtoK, viewer, db.Root(), nullptr, Staging::None));
+
+    EXPECT_EQ(viewer.text, "Go north.\r\n");
+    EXPECT_EQ(db.Read(kScratch), "the last solve of another user");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(db.Root() / "db"),
+                            std::filesystem::directory_iterator()),
+              5);
 }
 
 TEST(LoadSolveTest, LoadsTitleOnLastLineAndStagesItInScratchFile)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR with the default prefix and checks what lands where:
 # exactly the expected files, icons of the size their folder names, a desktop entry and metainfo
-# that pass their validators and name each other, and manual pages that render without warnings.
+# that pass their validators and name each other, manual pages that render without warnings, and
+# the sample database, read-only, which the installed program opens when started from an empty home
+# folder and orvane-db reads whole.
 #
 #   check_install.sh BUILD_DIR DESKTOP_ID
 set -euo pipefail
@@ -28,6 +30,11 @@ expected=(
     share/man/man1/orvane-db.1.gz
     share/doc/orvane/copyright
     share/doc/orvane/changelog.gz
+    share/doc/orvane/README.Debian
+    share/orvane/db/ibm_a-k.map
+    share/orvane/db/ibm_a-k.db
+    share/orvane/db/ibm_l-z.map
+    share/orvane/db/ibm_l-z.db
 )
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -66,6 +73,9 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$destdir/appstream.log" 2>&1 ||
     { cat "$destdir/appstream.log" >&2; fail "appstreamcli refuses $metainfo"; }
+# AppStream's pedantic hints, those of an id in small letters among them.
+appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep -q cid-contains-uppercase-letter &&
+    fail "the metainfo's id $id holds capital letters"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
 
@@ -76,6 +86,57 @@ for page in orvane orvane-db; do
     [ -z "$warnings" ] || fail "man $page warns: $warnings"
     MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "man $page has no NAME"
 done
+
+# The sample database: read-only, 319 + 403 titles, a solve loading whole through the program's
+# own loader (orvane-db show, on a copy, as it writes the scratch file).
+sample=$prefix/share/orvane
+for file in "$sample"/db/*; do
+    mode=$(stat -c %a "$file")
+    [ "$mode" = 644 ] || fail "$file has mode $mode, not 644"
+done
+for n in 1 2; do
+    "$prefix/bin/orvane-db" list $n --root "$sample" >"$destdir/titles$n" 2>&1 ||
+        fail "orvane-db list $n refuses the sample: $(head -n1 "$destdir/titles$n")"
+done
+[ "$(wc -l <"$destdir/titles1")" -eq 319 ] || fail "the sample lists $(wc -l <"$destdir/titles1") A to K titles, not 319"
+[ "$(wc -l <"$destdir/titles2")" -eq 403 ] || fail "the sample lists $(wc -l <"$destdir/titles2") L to Z titles, not 403"
+first=$(head -n1 "$destdir/titles1")
+cp -r "$sample" "$destdir/sample-copy"
+(cd "$destdir/sample-copy" && "$prefix/bin/orvane-db" show "$first") >"$destdir/solve" 2>&1 &&
+    [ -s "$destdir/solve" ] || fail "the solve of '$first' does not load whole: $(head -n1 "$destdir/solve")"
+
+# The program started as from the menu: in an empty home folder, with nothing in the user's data
+# folder, it finds the installed sample (the title screen waits; nothing on standard error, where
+# the loading log would say that a database file is missing), and
+# with no data folder holding one it names where it looked. The title screen and the start-up
+# message both wait for the user, so the program is ended after a moment, by its process id.
+run_from_home() {
+    local data_dirs=$1 home=$destdir/home-$2
+    mkdir -p "$home/.local/share" "$home/runtime"
+    chmod 700 "$home/runtime"
+    (cd "$home" && exec env -u XDG_DATA_HOME HOME="$home" XDG_DATA_DIRS="$data_dirs" \
+        XDG_RUNTIME_DIR="$home/runtime" QT_LOGGING_RULES=orvane.loading.debug=true \
+        QT_QPA_PLATFORM=offscreen "$prefix/bin/orvane") >"$destdir/err-$2" 2>&1 &
+    local pid=$!
+    sleep 3
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+        echo running
+    else
+        wait "$pid"
+        echo "ended $?"
+    fi
+}
+state=$(run_from_home "$prefix/share" sample)
+[ "$state" = running ] && [ ! -s "$destdir/err-sample" ] ||
+    fail "started from an empty home the program does not open the sample ($state): $(cat "$destdir/err-sample")"
+state=$(run_from_home "$destdir/nowhere" none)
+grep -qx "orvane: $destdir/home-none/db: no such folder" "$destdir/err-none" &&
+    grep -q "^orvane: to give the program a database" "$destdir/err-none" ||
+    fail "without a database the program does not say where it looked: $(cat "$destdir/err-none")"
+# Nothing was written beside the installed database.
+[ "$(ls "$sample/db" | wc -l)" -eq 4 ] || fail "files were written into $sample/db: $(ls "$sample/db")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed layout ok"

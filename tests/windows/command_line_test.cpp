@@ -1,16 +1,22 @@
-// The program's command line: its own options among the toolkit's, and --database DIR, which
-// starts the program on the database in DIR, or ends it with the start-up message when DIR holds
-// none.
+// The program's command line: its own options among the toolkit's, and where the database is
+// looked for: --database DIR, which starts the program on the database in DIR, or ends it with
+// the start-up message when DIR holds none; without it db in the current directory, then the
+// user's and the system's data folders.
 
+#include "database/collections.h"
+#include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "window_test_support.h"
 #include "windows/command_line.h"
+#include "windows/database_location.h"
 #include "windows/main_window.h"
 #include "windows/startup.h"
 
 #include <QDir>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 using orvane::database::CollectionId;
 using orvane::testing::FixtureDatabase;
@@ -28,6 +34,8 @@ class CommandLineTest final : public QObject
 private slots:
     void parse_data();
     void parse();
+    void databaseLookup_data();
+    void databaseLookup();
     void databaseFolderIsWhereTheProgramReads();
     void databaseFolderWithoutDatabaseShowsStartUpMessage();
     void databaseFolderThatIsNoFolderIsRefused();
@@ -120,6 +128,143 @@ void CommandLineTest::parse()
     QCOMPARE(toolkit, QStringList{"/usr/bin/orvane"} + toolkitArgs);
 }
 
+// Folders of a lookup under one temporary folder: "cwd" is the current directory, "home" the
+// user's data folder ($XDG_DATA_HOME), "sys1" and "sys2" the system's ($XDG_DATA_DIRS), "given"
+// a folder for -d. A database folder is named by its path under them ("cwd/db", "home/orvane/DB").
+class LookupFolders final
+{
+public:
+    LookupFolders()
+        : previousDirectory_(QDir::currentPath()), previousHome_(qgetenv("XDG_DATA_HOME")),
+          previousDirs_(qgetenv("XDG_DATA_DIRS"))
+    {
+        for (const char* folder : {"cwd", "home", "sys1", "sys2", "given"}) {
+            std::filesystem::create_directories(Path(QLatin1String(folder)));
+        }
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Path(QStringLiteral("home")).string()));
+        qputenv("XDG_DATA_DIRS",
+                QByteArray::fromStdString(Path(QStringLiteral("sys1")).string() + ":" +
+                                          Path(QStringLiteral("sys2")).string()));
+        QDir::setCurrent(QString::fromStdString(Path(QStringLiteral("cwd")).string()));
+    }
+    ~LookupFolders()
+    {
+        QDir::setCurrent(previousDirectory_);
+        qputenv("XDG_DATA_HOME", previousHome_);
+        qputenv("XDG_DATA_DIRS", previousDirs_);
+        if (previousHome_.isEmpty()) {
+            qunsetenv("XDG_DATA_HOME");
+        }
+        if (previousDirs_.isEmpty()) {
+            qunsetenv("XDG_DATA_DIRS");
+        }
+    }
+    LookupFolders(const LookupFolders&) = delete;
+    LookupFolders& operator=(const LookupFolders&) = delete;
+
+    std::filesystem::path Path(const QString& relative) const
+    {
+        return base_.Root() / relative.toStdString();
+    }
+    // A database folder with its four files, less the file named after '-'
+    // ("home/orvane/db-ibm_a-k.db").
+    void AddDatabase(const QString& spec) const
+    {
+        const std::filesystem::path folder = Path(spec.section(QLatin1Char('-'), 0, 0));
+        std::filesystem::create_directories(folder);
+        for (const char* file : {"ibm_a-k.map", "ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
+            if (spec.section(QLatin1Char('-'), 1) != QLatin1String(file)) {
+                std::ofstream(folder / file).flush();
+            }
+        }
+    }
+
+private:
+    FixtureDatabase base_;
+    QString previousDirectory_;
+    QByteArray previousHome_;
+    QByteArray previousDirs_;
+};
+
+void CommandLineTest::databaseLookup_data()
+{
+    QTest::addColumn<QStringList>("databases"); // database folders, as LookupFolders names them
+    QTest::addColumn<QString>("option");        // -d DIR under the temporary folder; empty: none
+    QTest::addColumn<QString>("found");         // the database folder used; empty: none usable
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<QStringList>("report"); // standard error's lines, "@" for the temporary folder
+
+    const QString howTo = QStringLiteral("orvane: to give the program a database, start it with -d "
+                                         "DIR (the folder that holds db, or "
+                                         "db itself), or copy the db folder to @/home/orvane/");
+    const QStringList none;
+    QTest::newRow("db in the current directory comes first")
+        << QStringList{"cwd/db", "home/orvane/db", "sys1/orvane/db"} << QString() << "cwd/db"
+        << false << none;
+    QTest::newRow("then the user's data folder") << QStringList{"home/orvane/db", "sys2/orvane/db"}
+                                                 << QString() << "home/orvane/db" << false << none;
+    QTest::newRow("then the system's data folders in their order, only read")
+        << QStringList{"sys2/orvane/db", "sys1/orvane/db"} << QString() << "sys1/orvane/db" << true
+        << none;
+    QTest::newRow("a DB folder copied from a disc")
+        << QStringList{"cwd/DB"} << QString() << "cwd/DB" << false << none;
+    QTest::newRow("-d names the folder that holds db")
+        << QStringList{"cwd/db", "given/db"} << "given"
+        << "given/db" << false << none;
+    QTest::newRow("-d names the db folder itself") << QStringList{"given/db"} << "given/db/"
+                                                   << "given/db" << false << none;
+    QTest::newRow("-d names a DB folder itself") << QStringList{"given/DB"} << "given/DB"
+                                                 << "given/DB" << false << none;
+    QTest::newRow("-d is the only folder looked at")
+        << QStringList{"cwd/db", "home/orvane/db"} << "given" << QString() << false
+        << QStringList{"orvane: @/given/db: no such folder", howTo};
+    QTest::newRow("no database anywhere")
+        << none << QString() << QString() << false
+        << QStringList{"orvane: @/cwd/db: no such folder",
+                       "orvane: @/home/orvane/db: no such folder",
+                       "orvane: @/sys1/orvane/db: no such folder",
+                       "orvane: @/sys2/orvane/db: no such folder", howTo};
+    QTest::newRow("a damaged database is reported, not passed over")
+        << QStringList{"home/orvane/db-ibm_l-z.map", "sys1/orvane/db"} << QString() << QString()
+        << false
+        << QStringList{"orvane: @/cwd/db: no such folder",
+                       "orvane: @/home/orvane/db: ibm_l-z.map: No such file or directory", howTo};
+}
+
+void CommandLineTest::databaseLookup()
+{
+    QFETCH(QStringList, databases);
+    QFETCH(QString, option);
+    QFETCH(QString, found);
+    QFETCH(bool, shared);
+    QFETCH(QStringList, report);
+
+    const LookupFolders folders;
+    for (const QString& database : databases) {
+        folders.AddDatabase(database);
+    }
+    const std::string base = folders.Path(QString()).lexically_normal().string();
+    const std::string given = option.isEmpty() ? std::string() : folders.Path(option).string();
+
+    const auto lookup = orvane::windows::FindDatabase(given);
+    QCOMPARE(QString::fromStdString(lookup.error), QString());
+    QCOMPARE(orvane::windows::UseDatabase(lookup), std::string());
+    std::string failure;
+    const bool usable = orvane::database::CheckDatabaseFiles({}, &failure);
+    QCOMPARE(usable, !found.isEmpty());
+    if (usable) {
+        QCOMPARE(lookup.tried.back(), folders.Path(found));
+        QCOMPARE(lookup.shared, shared);
+        QVERIFY(std::filesystem::equivalent(std::filesystem::current_path(),
+                                            folders.Path(found).parent_path()));
+        return;
+    }
+    QString expected = report.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    expected.replace(QLatin1Char('@'), QString::fromStdString(base).chopped(1));
+    QCOMPARE(QString::fromStdString(orvane::windows::MissingDatabaseReport(lookup, failure)),
+             expected);
+}
+
 void CommandLineTest::databaseFolderIsWhereTheProgramReads()
 {
     // The current directory holds a database of its own, which must not be the one read.
@@ -129,7 +274,8 @@ void CommandLineTest::databaseFolderIsWhereTheProgramReads()
     elsewhere.AddSolve(CollectionId::AtoK, "Elsewhere", orvane::testing::BlankFilled("e"));
     elsewhere.AddSolve(CollectionId::LtoZ, "Yonder", orvane::testing::BlankFilled("y"));
 
-    QCOMPARE(orvane::windows::UseDatabaseFolder(elsewhere.Root().string()), std::string());
+    const auto lookup = orvane::windows::FindDatabase(elsewhere.Root().string());
+    QCOMPARE(orvane::windows::UseDatabase(lookup), std::string());
     QVERIFY(orvane::testing::EnterProgram());
 
     Form1& main = Form1::Instance();
@@ -147,12 +293,13 @@ void CommandLineTest::databaseFolderWithoutDatabaseShowsStartUpMessage()
                               .filePath(QStringLiteral("empty"));
     QVERIFY(QDir().mkpath(empty));
 
-    QCOMPARE(orvane::windows::UseDatabaseFolder(empty.toStdString()), std::string());
+    const auto lookup = orvane::windows::FindDatabase(empty.toStdString());
+    QCOMPARE(orvane::windows::UseDatabase(lookup), std::string());
     QVERIFY(!orvane::windows::StartUp());
 
     const auto shown = recorder::Shown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].text.startsWith(QStringLiteral("Can't find required library files!")));
+    QCOMPARE(shown[0].text, orvane::platform::FromAnsi(orvane::database::kMissingFilesMessage));
     QCOMPARE(scope.EndedWith(), QList<int>{1});
     QCOMPARE(orvane::testing::VisibleWindows(), QStringList());
 }
@@ -164,9 +311,9 @@ void CommandLineTest::databaseFolderThatIsNoFolderIsRefused()
     const std::string missing = (scope.Database().Root() / "missing").string();
     const std::string file = scope.Database().Db("ibm_a-k.map").string();
 
-    QCOMPARE(orvane::windows::UseDatabaseFolder(missing),
+    QCOMPARE(orvane::windows::FindDatabase(missing).error,
              "there is no database folder '" + missing + "'");
-    QCOMPARE(orvane::windows::UseDatabaseFolder(file),
+    QCOMPARE(orvane::windows::FindDatabase(file).error,
              "the database folder '" + file + "' is not a folder");
     QCOMPARE(QDir::currentPath().toStdString(), before);
 }
