@@ -168,12 +168,12 @@ public:
     }
     // A database folder with its four files, less the file named after '-'
     // ("home/orvane/db-ibm_a-k.db").
-    void AddDatabase(const QString& spec) const
+    void AddDatabase(const QString& layout) const
     {
-        const std::filesystem::path folder = Path(spec.section(QLatin1Char('-'), 0, 0));
+        const std::filesystem::path folder = Path(layout.section(QLatin1Char('-'), 0, 0));
         std::filesystem::create_directories(folder);
         for (const char* file : {"ibm_a-k.map", "ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
-            if (spec.section(QLatin1Char('-'), 1) != QLatin1String(file)) {
+            if (layout.section(QLatin1Char('-'), 1) != QLatin1String(file)) {
                 std::ofstream(folder / file).flush();
             }
         }
