@@ -12,7 +12,7 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     xvfb openbox xdotool x11-utils
     valgrind
-    qt6-svg-dev qt6-wayland weston
+    qt6-svg-dev qt6-wayland weston sway
     desktop-file-utils appstream man-db
     clang-format clang-tidy
 )

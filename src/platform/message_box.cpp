@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/title_bar.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -39,22 +41,15 @@ QString DisplayText(const QString& text)
     return display;
 }
 
-// The box is made at least as wide as its caption needs in the title bar: the caption in the
-// bar's bold type, beside room for the frame's icon and buttons (up to four, each about as wide
-// as the bar is high) and the space around the caption, as much again. A box sized to a short
-// text alone would show its caption cut short.
+// The box is made at least as wide as its caption needs in the title bar (CaptionRoomWidth): a
+// box sized to a short text alone would show its caption cut short.
 void MakeRoomForCaption(QMessageBox& box, const QString& caption)
 {
-    constexpr int kTitleBarButtons = 4;
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (grid == nullptr)
         return;
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const int barHeight = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
-    const int width =
-        QFontMetrics(titleFont).horizontalAdvance(caption) + (kTitleBarButtons + 1) * barHeight;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+    grid->addItem(new QSpacerItem(CaptionRoomWidth(box, caption), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/accessible_window.h"
 #include "platform/ansi_text.h"
 #include "platform/classic_style.h"
+#include "platform/fixed_window_states.h"
 #include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
@@ -47,6 +48,7 @@ void UseClassicLook(const QApplication& application)
 bool StartUp()
 {
     platform::ExposeWindowsToScreenReaders();
+    platform::KeepFixedWindowsUnmaximized();
     if (std::string failure; !database::CheckDatabaseFiles({}, &failure)) {
         qCDebug(platform::LoadingLog).noquote().nospace()
             << "a database file cannot be opened (in " << QDir::currentPath()

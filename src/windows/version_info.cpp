@@ -2,6 +2,7 @@
 
 #include "platform/application_title.h"
 #include "platform/list_box.h"
+#include "platform/title_bar.h"
 #include "platform/twips.h"
 #include "windows/controls.h"
 #include "windows/main_window.h"
@@ -74,6 +75,13 @@ Form5::Form5()
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 3285, 2130, 3540, 2805);
     setFixedSize(size());
+    // Where the title bar needs more room for the caption than the window is wide, the window
+    // grows to the right, and the frame and the Cancel button keep their distance from its edge.
+    if (const int extra = platform::CaptionRoomWidth(*this, kCaption) - width(); extra > 0) {
+        Frame1->resize(Frame1->width() + extra, Frame1->height());
+        Command1->move(Command1->x() + extra, Command1->y());
+        setFixedWidth(width() + extra);
+    }
     Label7->setAccessibleDescription(QStringLiteral("Total Solves"));
 
     // Cancel only hides the window, and Esc presses it; the total stays as counted.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/window_activation.h"
+
 #include <QWidget>
 
 namespace orvane::windows
@@ -15,13 +17,14 @@ inline void SetWindowFocus(QWidget& window)
     }
 }
 
-// Shows a window and makes it the active one, bringing it back first where it was minimised: the
-// tool windows are not in the task bar, so a minimised one could not be found again otherwise.
+// Shows a window in front and makes it the active one, bringing it back first where it was
+// minimised: the tool windows are not in the task bar, so a minimised one could not be found again
+// otherwise.
 inline void ShowInFront(QWidget& window)
 {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
-    window.activateWindow();
+    platform::BringToFront(window);
 }
 
 } // namespace orvane::windows

@@ -67,3 +67,31 @@ set_tests_properties(windows.wayland_smoke_test PROPERTIES
     RESOURCE_LOCK compositor
     LABELS "windows;wayland")
 add_dependencies(windows_tests wayland_smoke_test)
+
+# The windows under each compositor: maximise requests, the viewer brought to the front, and the
+# captions in the title bars. Under weston the toolkit draws the title bars; the headless sway
+# (fixture `sway`, sway_compositor.sh) draws its own and, having a seat, activates windows.
+set(ORVANE_SWAY_DIR ${CMAKE_CURRENT_BINARY_DIR}/sway)
+add_test(NAME sway_start
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sway_compositor.sh start ${ORVANE_SWAY_DIR})
+add_test(NAME sway_stop
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sway_compositor.sh stop ${ORVANE_SWAY_DIR})
+set_tests_properties(sway_start PROPERTIES FIXTURES_SETUP sway)
+set_tests_properties(sway_stop PROPERTIES FIXTURES_CLEANUP sway)
+add_executable(wayland_desktop_test wayland_desktop_test.cpp)
+target_link_libraries(wayland_desktop_test PRIVATE orvane_window_test_support)
+add_test(NAME windows.wayland_desktop_test.weston COMMAND wayland_desktop_test)
+set_tests_properties(windows.wayland_desktop_test.weston PROPERTIES
+    ENVIRONMENT
+        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_COMPOSITOR_DIR}/runtime;WAYLAND_DISPLAY=orvane-test;ORVANE_TEST_COMPOSITOR=weston"
+    FIXTURES_REQUIRED compositor
+    RESOURCE_LOCK compositor
+    LABELS "windows;wayland")
+add_test(NAME windows.wayland_desktop_test.sway COMMAND wayland_desktop_test)
+set_tests_properties(windows.wayland_desktop_test.sway PROPERTIES
+    ENVIRONMENT
+        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_SWAY_DIR}/runtime;WAYLAND_DISPLAY=wayland-1;ORVANE_TEST_COMPOSITOR=sway"
+    FIXTURES_REQUIRED sway
+    RESOURCE_LOCK sway
+    LABELS "windows;wayland")
+add_dependencies(windows_tests wayland_desktop_test)

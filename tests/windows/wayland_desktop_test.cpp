@@ -1,0 +1,230 @@
+// The program's windows under a real Wayland compositor, on the toolkit's wayland platform: what
+// the compositor does with a request to maximise a fixed window, whether opening a title brings
+// the viewer to the front, and whether the title bars the toolkit draws show each caption whole.
+// The windows are driven in the test's own process (a Wayland session lets no other client press
+// keys in them); requests to the compositor go out as the title bar's buttons send them.
+
+#include "platform/list_box.h"
+#include "platform/message_box.h"
+#include "window_test_support.h"
+#include "windows/find_dialog.h"
+#include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/title_search.h"
+#include "windows/version_info.h"
+#include "windows/window_commands.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+using orvane::database::CollectionId;
+using orvane::testing::BlankFilled;
+using orvane::testing::WindowTestScope;
+using namespace orvane::windows;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The program with its catalogue of three titles, after Enter.
+void EnterWithThreeTitles(WindowTestScope& scope)
+{
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Solve of Alpha"));
+    scope.Database().AddSolve(CollectionId::AtoK, "Bravo", BlankFilled("Solve of Bravo"));
+    scope.Database().AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("Solve of Lima"));
+    QVERIFY(orvane::testing::EnterProgram());
+    QVERIFY(QTest::qWaitForWindowExposed(&Form1::Instance()));
+}
+
+// Records each window state the compositor gives a window, in order.
+class StateRecorder final : public QObject
+{
+public:
+    StateRecorder(QObject* parent, QList<Qt::WindowStates>* states)
+        : QObject(parent), states_(states)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            states_->append(static_cast<QWindow*>(watched)->windowStates());
+        }
+        return false;
+    }
+
+private:
+    QList<Qt::WindowStates>* states_;
+};
+
+void DoubleClickTitle(int row)
+{
+    Form1& main = Form1::Instance();
+    const QRect entry = main.List1->visualRect(main.List1->model()->index(row, 0));
+    QTest::mouseDClick(main.List1->viewport(), Qt::LeftButton, {}, entry.center());
+}
+
+// The width the toolkit's own title bar needs to show `caption` whole: the caption in 14-pixel
+// type, centred, clear of the three buttons at the right (77 pixels from the bar's right edge,
+// frame included) and so as far from the left edge too.
+int TitleBarNeeds(const QString& caption)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(14);
+    return QFontMetrics(font).horizontalAdvance(caption) + 2 * 77 - 2 * 3;
+}
+
+} // namespace
+
+class WaylandDesktopTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void maximizeLeavesAFixedWindowAtItsSize_data();
+    void maximizeLeavesAFixedWindowAtItsSize();
+    void openingATitleBringsTheViewerToTheFront();
+    void captionsFitTheTitleBar_data();
+    void captionsFitTheTitleBar();
+    void messageBoxFitsItsCaption();
+};
+
+void WaylandDesktopTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), u"wayland"_s);
+}
+
+void WaylandDesktopTest::maximizeLeavesAFixedWindowAtItsSize_data()
+{
+    QTest::addColumn<std::function<QWidget*()>>("open");
+    QTest::newRow("main window") << std::function<QWidget*()>([] { return &Form1::Instance(); });
+    QTest::newRow("viewer") << std::function<QWidget*()>([]() -> QWidget* {
+        DoubleClickTitle(0);
+        return &Form3::Instance();
+    });
+    QTest::newRow("version window") << std::function<QWidget*()>([]() -> QWidget* {
+        ShowVersionInfo();
+        return &Form5::Instance();
+    });
+}
+
+// The maximise button of the title bar asks the compositor to maximise the window; the answer
+// must be taken at the size it gives, or the compositor may end the program. The window is back
+// at its own size, restored, and the program runs on.
+void WaylandDesktopTest::maximizeLeavesAFixedWindowAtItsSize()
+{
+    QFETCH(std::function<QWidget*()>, open);
+    WindowTestScope scope;
+    EnterWithThreeTitles(scope);
+    QWidget* window = open();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QSize fixed = window->size();
+    QWindow* handle = window->windowHandle();
+    QList<Qt::WindowStates> answers;
+    handle->installEventFilter(new StateRecorder(handle, &answers));
+
+    handle->setWindowStates(Qt::WindowMaximized);
+    // The compositor answers the request, and the answer to the restore after it.
+    QTRY_VERIFY(answers.size() >= 2 && answers.last() == Qt::WindowNoState);
+    QCOMPARE(handle->windowStates(), Qt::WindowNoState);
+    QTRY_COMPARE(window->size(), fixed);
+    QCOMPARE(handle->minimumSize(), fixed);
+    QCOMPARE(handle->maximumSize(), fixed);
+    // Still connected: a window still opens and is shown by the compositor.
+    ShowVersionInfo();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form5::Instance()));
+}
+
+// A title opened while the viewer is on view behind the main window brings the viewer to the
+// front, active, with the new title.
+void WaylandDesktopTest::openingATitleBringsTheViewerToTheFront()
+{
+    if (qEnvironmentVariable("ORVANE_TEST_COMPOSITOR") == u"weston"_s) {
+        QSKIP("the headless weston has no seat, so it activates no window");
+    }
+    WindowTestScope scope;
+    EnterWithThreeTitles(scope);
+    Form1& main = Form1::Instance();
+    DoubleClickTitle(0);
+    Form3* viewer = &Form3::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QTRY_VERIFY(viewer->isActiveWindow());
+
+    // The user takes the main window to the front; here it appears anew, which every compositor
+    // brings to the front and activates.
+    main.hide();
+    main.show();
+    QTRY_VERIFY(main.isActiveWindow());
+    QVERIFY(!viewer->isActiveWindow());
+
+    DoubleClickTitle(1);
+    QCOMPARE(&Form3::Instance(), viewer);
+    QCOMPARE(viewer->windowTitle(), u"Bravo"_s);
+    QTRY_VERIFY(viewer->isActiveWindow());
+    QVERIFY(!main.isActiveWindow());
+}
+
+void WaylandDesktopTest::captionsFitTheTitleBar_data()
+{
+    QTest::addColumn<std::function<QWidget*()>>("open");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("main window") << std::function<QWidget*()>([] { return &Form1::Instance(); })
+                                 << u"Orvane '97"_s;
+    QTest::newRow("version window") << std::function<QWidget*()>([]() -> QWidget* {
+        ShowVersionInfo();
+        return &Form5::Instance();
+    }) << u"Version Information"_s;
+    QTest::newRow("title search") << std::function<QWidget*()>([]() -> QWidget* {
+        OpenTitleSearch();
+        return &Form2::Instance();
+    }) << u"Search For Solve"_s;
+    QTest::newRow("find dialog") << std::function<QWidget*()>([]() -> QWidget* {
+        DoubleClickTitle(0);
+        ShowFindDialog();
+        return &Form8::Instance();
+    }) << u"Search for text..."_s;
+}
+
+void WaylandDesktopTest::captionsFitTheTitleBar()
+{
+    QFETCH(std::function<QWidget*()>, open);
+    QFETCH(QString, caption);
+    WindowTestScope scope;
+    EnterWithThreeTitles(scope);
+    QWidget* window = open();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), caption);
+    QVERIFY2(window->width() >= TitleBarNeeds(caption),
+             qPrintable(u"%1 pixels wide, the caption needs %2"_s.arg(window->width())
+                            .arg(TitleBarNeeds(caption))));
+}
+
+// The box the find dialog shows when the text is not found, with the application's title as its
+// caption, shown for real.
+void WaylandDesktopTest::messageBoxFitsItsCaption()
+{
+    WindowTestScope scope;
+    orvane::platform::message_box_recorder::Stop();
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    orvane::platform::MsgBox(u"Text not found!"_s, orvane::platform::kButtonsOk);
+    QVERIFY2(width >= TitleBarNeeds(u"Orvane '97"_s),
+             qPrintable(u"%1 pixels wide, the caption needs %2"_s.arg(width).arg(
+                 TitleBarNeeds(u"Orvane '97"_s))));
+}
+
+QTEST_MAIN(WaylandDesktopTest)
+#include "wayland_desktop_test.moc"
