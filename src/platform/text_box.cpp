@@ -122,10 +122,14 @@ void TextBox::SetSelection(int start, int length)
     ensureCursorVisible();
 }
 
+// The clipboard takes the desktop's line ends: each CR LF of the selection goes as LF alone, as the
+// box shows it, so that it pastes without stray CRs. A CR standing alone stays.
 QMimeData* TextBox::createMimeDataFromSelection() const
 {
     auto mime = std::make_unique<QMimeData>();
-    mime->setText(SelText());
+    QString copied = SelText();
+    copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mime->setText(copied);
     return mime.release(); // the caller takes it
 }
 
