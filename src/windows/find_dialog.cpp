@@ -143,6 +143,7 @@ void Form8::Command2_Click()
 void Form8::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+    Command2_Click();
 }
 
 void KeepFindDialogOverViewer()

@@ -130,7 +130,9 @@ void Form2::List1_DblClick()
 
 void Form2::closeEvent(QCloseEvent* event)
 {
+    // Hidden as by Cancel, never destroyed: the history lasts for the whole run.
     event->ignore();
+    hide();
 }
 
 void OpenTitleSearch()
