@@ -3,6 +3,7 @@
 #include "platform/application_title.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
+#include "platform/window_manager.h"
 #include "windows/controls.h"
 #include "windows/main_window.h"
 #include "windows/number_text.h"
@@ -74,6 +75,7 @@ Form5::Form5()
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 3285, 2130, 3540, 2805);
     setFixedSize(size());
+    platform::KeepOffTaskBar(*this);
     Label7->setAccessibleDescription(QStringLiteral("Total Solves"));
 
     // Cancel only hides the window, and Esc presses it; the total stays as counted.
