@@ -6,11 +6,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake make pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core fonts-liberation2
-    xvfb openbox xdotool x11-utils
+    xvfb openbox icewm xdotool x11-utils
     valgrind
     qt6-svg-dev qt6-wayland weston sway
     desktop-file-utils appstream man-db

@@ -136,10 +136,14 @@ QRect TextBox::SelectionScreenRect() const
     return {viewport()->mapToGlobal(shown.topLeft()), shown.size()};
 }
 
+// The clipboard takes the desktop's line ends: each CR LF of the selection goes as LF alone, as the
+// box shows it, so that it pastes without stray CRs. A CR standing alone stays.
 QMimeData* TextBox::createMimeDataFromSelection() const
 {
     auto mime = std::make_unique<QMimeData>();
-    mime->setText(SelText());
+    QString copied = SelText();
+    copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mime->setText(copied);
     return mime.release(); // the caller takes it
 }
 

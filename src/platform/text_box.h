@@ -13,7 +13,8 @@ namespace orvane::platform
 // focus. The KeyPress handler gets each typed character's code (6 for Ctrl+F); Esc goes on to the
 // window. Text gives back the text exactly as set, CR LF line ends included, and selection
 // positions count every character of it. What is shown, and read out to screen readers, is the
-// text with each line ended by its LF alone, without the CR before it.
+// text with each line ended by its LF alone, without the CR before it; so is a copy of the
+// selection on the clipboard.
 //
 // The text goes in through SetText alone: the editor underneath is a private base, so nothing can
 // put text into it past the kept text and the capacity (setPlainText, clear, a text cursor or the

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
+#include "platform/window_manager.h"
 #include "windows/controls.h"
 #include "windows/history_combo.h"
 #include "windows/solve_viewer.h"
@@ -84,6 +85,7 @@ Form8::Form8()
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 2670, 3405, 5250, 1020);
     setFixedSize(size());
+    platform::KeepOffTaskBar(*this);
     Label1->setBuddy(Combo1);
 
     setTabOrder(Combo1, Command1);
@@ -173,6 +175,7 @@ void Form8::Command2_Click()
 void Form8::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+    Command2_Click();
 }
 
 void KeepFindDialogOverViewer()

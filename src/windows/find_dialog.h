@@ -32,7 +32,8 @@ public:
     QPushButton* const Command2;
 
 protected:
-    // The dialog has no close box; a close request from elsewhere is refused, only Cancel hides it.
+    // The dialog asks for no close box, but window managers may draw one anyway, and Alt+F4 asks
+    // to close it too: a close request acts as Cancel, which hides it and keeps the search.
     void closeEvent(QCloseEvent* event) override;
 
 private:

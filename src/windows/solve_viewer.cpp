@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
+#include "platform/window_manager.h"
 #include "windows/artwork.h"
 #include "windows/controls.h"
 #include "windows/database_location.h"
@@ -25,6 +26,16 @@ namespace orvane::windows
 {
 namespace
 {
+
+// Once the viewer has gone, the window on top of the program's others becomes the active one. The
+// window manager would give the focus to one of its own choice, which may lie under another: a
+// title search in front of the main window, left half hidden while typing went to the main window.
+void ActivateTopWindow()
+{
+    if (QWidget* top = platform::TopWindow()) {
+        SetWindowFocus(*top);
+    }
+}
 
 const QString kInitialCaption = QStringLiteral("Viewing Solve...");
 const QString kPrinting = QStringLiteral("Printing solve... Please wait...");
@@ -161,6 +172,7 @@ void Form3::Command1_Click()
 {
     hide();
     Unload();
+    ActivateTopWindow();
 }
 
 void Form3::Text1_KeyPress(int code)
@@ -175,6 +187,7 @@ void Form3::closeEvent(QCloseEvent* event)
     // The close box destroys the viewer, as Cancel does.
     event->accept();
     Unload();
+    ActivateTopWindow();
 }
 
 void Form3::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
+#include "platform/window_manager.h"
 #include "windows/controls.h"
 #include "windows/history_combo.h"
 #include "windows/main_window.h"
@@ -69,6 +70,7 @@ Form2::Form2()
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 2085, 3090, 6150, 3660);
     setFixedSize(size());
+    platform::KeepOffTaskBar(*this);
     // Disabled until the search command shows it.
     setEnabled(false);
 
@@ -130,7 +132,9 @@ void Form2::List1_DblClick()
 
 void Form2::closeEvent(QCloseEvent* event)
 {
+    // Hidden as by Cancel, never destroyed: the history lasts for the whole run.
     event->ignore();
+    hide();
 }
 
 void OpenTitleSearch()

@@ -33,8 +33,8 @@ public:
     QPushButton* const command1;
 
 protected:
-    // The window has no close box; a close request from elsewhere is refused, only Cancel hides
-    // it.
+    // The window asks for no close box, but window managers may draw one anyway, and Alt+F4 asks
+    // to close it too: a close request acts as Cancel and hides it.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/list_box.h"
 #include "platform/title_bar.h"
 #include "platform/twips.h"
+#include "platform/window_manager.h"
 #include "windows/controls.h"
 #include "windows/main_window.h"
 #include "windows/number_text.h"
@@ -82,6 +83,7 @@ Form5::Form5()
         Command1->move(Command1->x() + extra, Command1->y());
         setFixedWidth(width() + extra);
     }
+    platform::KeepOffTaskBar(*this);
     Label7->setAccessibleDescription(QStringLiteral("Total Solves"));
 
     // Cancel only hides the window, and Esc presses it; the total stays as counted.

@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
 # A desktop of its own for the desktop tests: an X server in memory (Xvfb) on a free display with
-# a window manager (openbox), both recorded in DIR and stopped by their process ids.
+# a window manager, both recorded in DIR and stopped by their process ids. The manager is openbox,
+# which draws only frames, or icewm, which also has a task bar and draws the buttons a window asks
+# for in its own way.
 #
-#   desktop.sh start DIR [WIDTHxHEIGHT]   start the server (default 1280x1024) and the manager
-#   desktop.sh stop DIR                   stop what `start` started
+#   desktop.sh start DIR [WIDTHxHEIGHT [MANAGER]]   start the server (default 1280x1024) and the
+#                                                   manager (openbox or icewm; default openbox)
+#   desktop.sh stop DIR                             stop what `start` started
 #
 # `start` writes the display name to DIR/display. When the machine cannot run it (not root and
 # the tools are missing) it writes the reason to DIR/unavailable and succeeds, and the tests skip.
 set -euo pipefail
 
-[ $# -ge 2 ] || { echo "usage: $0 start|stop DIR [WIDTHxHEIGHT]" >&2; exit 2; }
+usage="usage: $0 start|stop DIR [WIDTHxHEIGHT [openbox|icewm]]"
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 command=$1
 mkdir -p "$2"
 dir=$(cd "$2" && pwd)
 size=${3:-1280x1024}
+manager=${4:-openbox}
+case $manager in
+openbox | icewm) ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
 
 # shellcheck source=../fixture_process.sh
 . "$(dirname "$0")/../fixture_process.sh"
 
 stop_desktop() {
     stop_recorded "$dir/openbox.pid" openbox || true
+    stop_recorded "$dir/icewm.pid" icewm || true
     stop_recorded "$dir/Xvfb.pid" Xvfb || true
     rm -f "$dir/display"
 }
@@ -35,7 +45,7 @@ start_desktop() {
     rm -f "$dir/unavailable"
     stop_desktop # what an interrupted run left
     local missing=()
-    for tool in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
+    for tool in Xvfb:xvfb "$manager:$manager" xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
         command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -61,25 +71,29 @@ start_desktop() {
     local display=:$(tr -d '[:space:]' <"$dir/display.number")
     rm -f "$dir/display.number"
 
-    # The manager's own defaults, not those of whoever runs the tests.
-    mkdir -p "$dir/config"
-    DISPLAY=$display XDG_CONFIG_HOME=$dir/config openbox --sm-disable \
-        </dev/null >"$dir/openbox.log" 2>&1 &
-    echo $! >"$dir/openbox.pid"
+    # The manager's own defaults, not those of whoever runs the tests: an empty folder of settings,
+    # and no session manager to register with.
+    mkdir -p "$dir/config/icewm"
+    local run=(openbox --sm-disable)
+    [ "$manager" = icewm ] && run=(icewm --replace)
+    DISPLAY=$display XDG_CONFIG_HOME=$dir/config ICEWM_PRIVCFG=$dir/config/icewm \
+        SESSION_MANAGER='' "${run[@]}" </dev/null >"$dir/$manager.log" 2>&1 &
+    echo $! >"$dir/$manager.pid"
     for _ in $(seq 300); do
         DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             break
-        alive "$(cat "$dir/openbox.pid")" || fail "openbox ended at start"
+        alive "$(cat "$dir/$manager.pid")" || fail "$manager ended at start"
         sleep 0.1
     done
     DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        fail "openbox did not manage the screen within 30 seconds"
+        fail "$manager did not manage the screen within 30 seconds"
+    echo "$manager" >"$dir/manager"
     echo "$display" >"$dir/display"
-    echo "desktop running: DISPLAY=$display, $size, openbox"
+    echo "desktop running: DISPLAY=$display, $size, $manager"
 }
 
 case $command in
 start) start_desktop ;;
 stop) stop_desktop; echo "desktop stopped" ;;
-*) echo "usage: $0 start|stop DIR [WIDTHxHEIGHT]" >&2; exit 2 ;;
+*) echo "$usage" >&2; exit 2 ;;
 esac

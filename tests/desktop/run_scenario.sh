@@ -6,14 +6,20 @@
 #
 #   run_scenario.sh TABLE NAME PROGRAM DATABASE_DIR DESKTOP_DIR
 #
-# TABLE holds lines `name | input | active | stacking, bottom to top | process`; the lines of one
-# name are its steps, in order. Windows are named by their role (the window's name in the
+# TABLE holds lines `name | input | active | stacking, bottom to top | process [| marks]`; the
+# lines of one name are its steps, in order. Windows are named by their role (the window's name in the
 # program: Form1, Form3, ..., MsgBox for a message box); `-` stands for none. Inputs:
-#   start [screen=WxH] [VAR=VALUE]...   start the program on a copy of the database in DATABASE_DIR
+#   start [screen=WxH] [managers=M,...] [VAR=VALUE]...
+#                                       start the program on a copy of the database in DATABASE_DIR
+#                                       (a scenario runs under the window managers named, or all)
 #   key KEY...                          xdotool key names, pressed in turn
 #   type TEXT                           typed character by character
 #   click ROLE X% Y% [COUNT]            a click (COUNT 2: double-click) in ROLE's client area
-# Process: `running`, or `ended STATUS`. Each step's expectations are polled for up to
+# Process: `running`, or `ended STATUS`. Marks, where a step gives them, are what the program tells
+# the window manager of its windows, bottom to top, as ROLE:MARK[,MARK] for each window that has
+# any (`-` for none): `off-task-bar` for a window kept out of the task bar
+# (_NET_WM_STATE_SKIP_TASKBAR, as the manager holds it), `untitled` for a blank caption
+# (_NET_WM_NAME). Each step's expectations are polled for up to
 # ORVANE_DESKTOP_TIMEOUT seconds (default 20). Exit status 77 tells ctest the desktop is missing.
 set -uo pipefail
 
@@ -76,6 +82,20 @@ check_ended() {
     return 0
 }
 
+# The marks of the program's windows, bottom to top (see above).
+window_marks() {
+    local id role props list=()
+    while read -r id role; do
+        [ -n "$id" ] || continue
+        props=$(xprop -id "$id" _NET_WM_STATE _NET_WM_NAME 2>/dev/null) || continue
+        local marks=()
+        grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$props" && marks+=(off-task-bar)
+        grep -q '^_NET_WM_NAME([A-Z0-9_]*) = "[[:space:]]*"$' <<<"$props" && marks+=(untitled)
+        [ ${#marks[@]} -eq 0 ] || list+=("$role:$(IFS=,; echo "${marks[*]}")")
+    done <<<"$(program_windows)"
+    [ ${#list[@]} -gt 0 ] && echo "${list[*]}" || echo -
+}
+
 # The observed state: active window, stacking, process, and the frames that lie off the screen.
 observe() {
     local windows active_id
@@ -119,11 +139,15 @@ fits() {
 }
 
 expect() {
-    local want_active=$1 want_stacking=$2 want_process=$3 deadline=$((SECONDS + timeout))
+    local want_active=$1 want_stacking=$2 want_process=$3 want_marks=$4
+    local deadline=$((SECONDS + timeout))
     while :; do
         observe
+        marks=""
+        [ -z "$want_marks" ] || marks=$(window_marks)
         if [ "$active" = "$want_active" ] && [ "$stacking" = "$want_stacking" ] &&
-            [ "$process" = "$want_process" ] && [ -z "$offscreen" ]; then
+            [ "$process" = "$want_process" ] && [ -z "$offscreen" ] &&
+            [ "$marks" = "$want_marks" ]; then
             return 0
         fi
         [ $SECONDS -lt $deadline ] || break
@@ -132,6 +156,7 @@ expect() {
     echo "FAILED after: $input" >&2
     echo "  expected: active $want_active | stacking $want_stacking | $want_process" >&2
     echo "  observed: active $active | stacking $stacking | $process" >&2
+    [ -z "$want_marks" ] || echo "  marks: expected $want_marks, observed $marks" >&2
     [ -z "$offscreen" ] || echo "  off the screen: $offscreen" >&2
     return 1
 }
@@ -140,7 +165,7 @@ start_program() {
     local setting environment=()
     for setting in "$@"; do
         case $setting in
-        screen=*) ;; # the desktop's, chosen by the test's set-up
+        screen=* | managers=*) ;; # the desktop's, chosen by the test's set-up
         *=*) environment+=("$setting") ;;
         esac
     done
@@ -173,7 +198,7 @@ click() {
 }
 
 steps=0
-while IFS='|' read -r -u 3 step input want_active want_stacking want_process; do
+while IFS='|' read -r -u 3 step input want_active want_stacking want_process want_marks; do
     [ "$(trim "$step")" = "$name" ] || continue
     input=$(trim "$input")
     read -r verb arguments <<<"$input"
@@ -185,7 +210,8 @@ while IFS='|' read -r -u 3 step input want_active want_stacking want_process; do
     *) echo "unknown input: $input" >&2; exit 2 ;;
     esac
     echo "$input"
-    if ! expect "$(trim "$want_active")" "$(trim "$want_stacking")" "$(trim "$want_process")"; then
+    if ! expect "$(trim "$want_active")" "$(trim "$want_stacking")" "$(trim "$want_process")" \
+        "$(trim "${want_marks:-}")"; then
         [ -n "$work" ] && cat "$work/program.log" >&2
         exit 1
     fi

@@ -122,7 +122,7 @@ private slots:
     void carriageReturnAloneBreaksTheLineInItsPlace();
     void keyboardSelectionIsReadBack();
     void setSelectionScrollsTheMatchIntoView();
-    void copyGivesTheSelectedTextWithItsLineEnds();
+    void copyGivesTheSelectedTextWithTheDesktopsLineEnds();
     void isReadOnly();
     void ctrlFFiresKeyPressSix();
     void escGoesOnToTheWindow();
@@ -272,13 +272,17 @@ void TextBoxTest::setSelectionScrollsTheMatchIntoView()
     QVERIFY(shown.contains(editor.cursorRect().center()));
 }
 
-void TextBoxTest::copyGivesTheSelectedTextWithItsLineEnds()
+// The clipboard gets the desktop's line ends (a CR standing alone is text and stays); the box's
+// own text keeps its CR LF.
+void TextBoxTest::copyGivesTheSelectedTextWithTheDesktopsLineEnds()
 {
     TextBox box;
-    QVERIFY(box.SetText(u"ab\r\ncd"_s));
-    box.SetSelection(1, 4);
+    QVERIFY(box.SetText(u"ab\r\ncd\r\n\r\ne\rf"_s));
+    box.SetSelection(1, 12);
     box.copy();
-    QCOMPARE(QApplication::clipboard()->text(), u"b\r\nc"_s);
+    QCOMPARE(QApplication::clipboard()->text(), u"b\ncd\n\ne\rf"_s);
+    QCOMPARE(box.SelText(), u"b\r\ncd\r\n\r\ne\rf"_s);
+    QCOMPARE(box.Text(), u"ab\r\ncd\r\n\r\ne\rf"_s);
 }
 
 void TextBoxTest::isReadOnly()

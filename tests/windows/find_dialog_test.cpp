@@ -406,12 +406,16 @@ void FindDialogTest::keysPressNothing()
     QVERIFY(dialog.isVisible());
     QCOMPARE(viewer.Text1->SelStart(), 0);
 
-    // No close box, and a close request from the desktop is refused.
+    // No close box is asked for; a close request from the desktop (a close button the window
+    // manager draws anyway, Alt+F4) is Cancel: the dialog is hidden, not destroyed, with its
+    // history, and the viewer has the focus again.
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowSystemMenuHint));
     dialog.windowHandle()->close();
-    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isVisible());
     QVERIFY(Form8::Exists());
+    QCOMPARE(dialog.Combo1->ListCount(), 1);
+    QTRY_COMPARE(QApplication::activeWindow(), &viewer);
 }
 
 void FindDialogTest::layout()

@@ -321,14 +321,6 @@ void TitleSearchTest::keysPressNothing()
     QTest::keyClick(search.List1, Qt::Key_Escape);
     QVERIFY(search.isVisible());
 
-    // No close box, and a close request from the desktop is refused.
-    QCOMPARE(search.windowType(), Qt::Tool);
-    QVERIFY(!search.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!search.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!search.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    search.windowHandle()->close();
-    QVERIFY(search.isVisible());
-
     // Tab order: field, results, Cancel; Alt+C is Cancel.
     search.Combo1->setFocus();
     for (QWidget* next : QList<QWidget*>{search.List1, search.command1, search.Combo1}) {
@@ -337,6 +329,20 @@ void TitleSearchTest::keysPressNothing()
     }
     QTest::keyClick(&search, Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(!search.isVisible());
+
+    // No close box is asked for; a close request from the desktop (a close button the window
+    // manager draws anyway, Alt+F4) is Cancel: the window is hidden, not destroyed, and keeps
+    // its history.
+    QCOMPARE(search.windowType(), Qt::Tool);
+    QVERIFY(!search.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!search.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!search.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QTest::mouseClick(Form1::Instance().Command1, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(&search));
+    search.windowHandle()->close();
+    QVERIFY(!search.isVisible());
+    QVERIFY(Form2::Exists());
+    QCOMPARE(search.Combo1->ListCount(), 1);
 }
 
 void TitleSearchTest::statusWhileSearching()

@@ -1,0 +1,25 @@
+#pragma once
+
+class QWidget;
+
+namespace orvane::platform
+{
+
+// What the program tells the window manager of its windows, and asks of it, beyond what the
+// toolkit does by itself. On X this goes through the desktop's window manager hints (EWMH); on
+// other window systems, where there is no such hint or no way to ask, the calls do nothing and the
+// window system decides.
+
+// Keeps a window out of the task bar. The toolkit marks a tool window as such, which some window
+// managers read as "not in the task bar" and others do not; the window carries the state "skip
+// task bar" (_NET_WM_STATE_SKIP_TASKBAR) each time it is shown, since the window manager drops a
+// window's states when it is hidden.
+void KeepOffTaskBar(QWidget& window);
+
+// The program's shown window that lies on top of its others, as the window manager stacks them
+// (_NET_CLIENT_LIST_STACKING); none where the stacking cannot be read. A window manager gives the
+// focus to a window of its own choice when the active one closes, which need not be the one on
+// top: openbox passes over tool windows.
+QWidget* TopWindow();
+
+} // namespace orvane::platform
