@@ -36,8 +36,9 @@ double Luminance(QRgb pixel)
 
 double ContrastRatio(QRgb one, QRgb other)
 {
-    const auto [dark, light] = std::minmax(Luminance(one), Luminance(other));
-    return (light + 0.05) / (dark + 0.05);
+    const double first = Luminance(one);
+    const double second = Luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 // The contrast of what is drawn on a control against the control's background: the background is
