@@ -138,6 +138,24 @@ QRect TextBox::SelectionScreenRect() const
 
 // The clipboard takes the desktop's line ends: each CR LF of the selection goes as LF alone, as the
 // box shows it, so that it pastes without stray CRs. A CR standing alone stays.
+int TextBox::SelectionLine() const
+{
+    QTextCursor start = textCursor();
+    start.setPosition(textCursor().selectionStart());
+    return start.blockNumber();
+}
+
+int TextBox::FirstShownLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+// The text is not wrapped, so the vertical scroll bar counts lines.
+void TextBox::ScrollSelectionToTop()
+{
+    verticalScrollBar()->setValue(SelectionLine());
+}
+
 QMimeData* TextBox::createMimeDataFromSelection() const
 {
     auto mime = std::make_unique<QMimeData>();

@@ -45,6 +45,13 @@ public:
     // Where the selection is shown, in screen coordinates: the lines it spans, from its first
     // character to its last on one line, across the visible text where it spans several.
     QRect SelectionScreenRect() const;
+    // Scrolls the text so that the line the selection starts on is the first one shown, as far as
+    // the text reaches.
+    void ScrollSelectionToTop();
+    // The first line shown, counted from 0.
+    int FirstShownLine() const;
+    // The line the selection starts on, counted from 0.
+    int SelectionLine() const;
 
     QWidget* Widget() { return this; }
     const QWidget* Widget() const { return this; }

@@ -136,9 +136,16 @@ void Form8::Combo1_KeyPress(int code)
 }
 
 // A dialog over the match it has just selected moves out of its way, as little as it takes: to
-// just below the match where the screen has room for it there, else to just above it.
+// just below the match where the screen has room for it there, else to just above it. Where the
+// program can neither know nor choose where its windows lie (a Wayland compositor places them,
+// a dialog mostly over the middle of the window it belongs to), the viewer's text is scrolled
+// instead, so that the match is on its first line shown.
 void Form8::StepAsideFrom(const QRect& match)
 {
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        Form3::Instance().Text1->ScrollSelectionToTop();
+        return;
+    }
     const QWindow* const window = windowHandle();
     const QScreen* const shownOn = screen();
     if (window == nullptr || shownOn == nullptr || !isVisible()) {

@@ -6,8 +6,10 @@
 
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "platform/text_box.h"
 #include "window_test_support.h"
 #include "windows/find_dialog.h"
+#include "windows/history_combo.h"
 #include "windows/main_window.h"
 #include "windows/solve_viewer.h"
 #include "windows/title_search.h"
@@ -19,6 +21,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -94,6 +97,7 @@ private slots:
     void captionsFitTheTitleBar_data();
     void captionsFitTheTitleBar();
     void messageBoxFitsItsCaption();
+    void foundMatchIsOnTheFirstLineShown();
 };
 
 void WaylandDesktopTest::initTestCase()
@@ -224,6 +228,32 @@ void WaylandDesktopTest::messageBoxFitsItsCaption()
     QVERIFY2(width >= TitleBarNeeds(u"Orvane '97"_s),
              qPrintable(u"%1 pixels wide, the caption needs %2"_s.arg(width).arg(
                  TitleBarNeeds(u"Orvane '97"_s))));
+}
+
+// The compositor places the find dialog, mostly over the middle of the viewer: a match found far
+// down the text is scrolled to the first line shown, clear of it, rather than just into view at
+// the bottom.
+void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown()
+{
+    WindowTestScope scope;
+    std::string text;
+    for (int line = 0; line < 60; ++line) {
+        text += (line == 40 ? "Wind the hourglass." : "Walk on.") + std::string("\r\n");
+    }
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled(text + "The end."));
+    OpenTitle(u"Alpha"_s, CollectionId::AtoK);
+    Form3& viewer = Form3::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    ShowFindDialog();
+    Form8& dialog = Form8::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // Set and found with the Find next button: a compositor without a seat has no keyboard.
+    dialog.Combo1->SetText(u"hourglass"_s);
+    dialog.Command1->click();
+    QCOMPARE(viewer.Text1->SelText(), u"hourglass"_s);
+    QCOMPARE(viewer.Text1->SelectionLine(), 40);
+    QCOMPARE(viewer.Text1->FirstShownLine(), 40);
 }
 
 QTEST_MAIN(WaylandDesktopTest)
