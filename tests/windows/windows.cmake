@@ -48,50 +48,47 @@ if(TARGET sample_database)
     add_dependencies(version_info_test sample_database)
 endif()
 
-# The program on the wayland platform, under a headless weston that the fixture `compositor`
-# starts (compositor.sh, everything inside ${ORVANE_COMPOSITOR_DIR}) and stops after the test.
+# A Wayland compositor as a ctest fixture NAME: SCRIPT (start|stop DIR) starts it with everything
+# inside DIR, before the first test that requires it, and stops it by process id after the last.
+function(orvane_compositor_fixture name script dir)
+    add_test(NAME ${name}_start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} start ${dir})
+    add_test(NAME ${name}_stop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} stop ${dir})
+    set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name})
+    set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name})
+endfunction()
+
+# The test TEST, running EXECUTABLE on the wayland platform under the compositor fixture FIXTURE,
+# whose clients reach it in RUNTIME_DIR at SOCKET; the test is told the compositor's name in
+# ORVANE_TEST_COMPOSITOR.
+function(orvane_wayland_test test executable fixture runtime_dir socket)
+    add_test(NAME ${test} COMMAND ${executable})
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT
+            "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${runtime_dir};WAYLAND_DISPLAY=${socket};ORVANE_TEST_COMPOSITOR=${fixture}"
+        FIXTURES_REQUIRED ${fixture}
+        RESOURCE_LOCK ${fixture}
+        LABELS "windows;wayland")
+endfunction()
+
+# The program on the wayland platform, under a headless weston that the fixture `weston` starts
+# (compositor.sh, everything inside ${ORVANE_COMPOSITOR_DIR}) and stops after the test.
 set(ORVANE_COMPOSITOR_DIR ${CMAKE_CURRENT_BINARY_DIR}/compositor)
-add_test(NAME compositor_start
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/compositor.sh start ${ORVANE_COMPOSITOR_DIR})
-add_test(NAME compositor_stop
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/compositor.sh stop ${ORVANE_COMPOSITOR_DIR})
-set_tests_properties(compositor_start PROPERTIES FIXTURES_SETUP compositor)
-set_tests_properties(compositor_stop PROPERTIES FIXTURES_CLEANUP compositor)
+orvane_compositor_fixture(weston compositor.sh ${ORVANE_COMPOSITOR_DIR})
 add_executable(wayland_smoke_test wayland_smoke_test.cpp)
 target_link_libraries(wayland_smoke_test PRIVATE orvane_window_test_support)
-add_test(NAME windows.wayland_smoke_test COMMAND wayland_smoke_test)
-set_tests_properties(windows.wayland_smoke_test PROPERTIES
-    ENVIRONMENT
-        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_COMPOSITOR_DIR}/runtime;WAYLAND_DISPLAY=orvane-test"
-    FIXTURES_REQUIRED compositor
-    RESOURCE_LOCK compositor
-    LABELS "windows;wayland")
+orvane_wayland_test(windows.wayland_smoke_test wayland_smoke_test weston
+    ${ORVANE_COMPOSITOR_DIR}/runtime orvane-test)
 add_dependencies(windows_tests wayland_smoke_test)
 
 # The windows under each compositor: maximise requests, the viewer brought to the front, and the
 # captions in the title bars. Under weston the toolkit draws the title bars; the headless sway
 # (fixture `sway`, sway_compositor.sh) draws its own and, having a seat, activates windows.
 set(ORVANE_SWAY_DIR ${CMAKE_CURRENT_BINARY_DIR}/sway)
-add_test(NAME sway_start
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sway_compositor.sh start ${ORVANE_SWAY_DIR})
-add_test(NAME sway_stop
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sway_compositor.sh stop ${ORVANE_SWAY_DIR})
-set_tests_properties(sway_start PROPERTIES FIXTURES_SETUP sway)
-set_tests_properties(sway_stop PROPERTIES FIXTURES_CLEANUP sway)
+orvane_compositor_fixture(sway sway_compositor.sh ${ORVANE_SWAY_DIR})
 add_executable(wayland_desktop_test wayland_desktop_test.cpp)
 target_link_libraries(wayland_desktop_test PRIVATE orvane_window_test_support)
-add_test(NAME windows.wayland_desktop_test.weston COMMAND wayland_desktop_test)
-set_tests_properties(windows.wayland_desktop_test.weston PROPERTIES
-    ENVIRONMENT
-        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_COMPOSITOR_DIR}/runtime;WAYLAND_DISPLAY=orvane-test;ORVANE_TEST_COMPOSITOR=weston"
-    FIXTURES_REQUIRED compositor
-    RESOURCE_LOCK compositor
-    LABELS "windows;wayland")
-add_test(NAME windows.wayland_desktop_test.sway COMMAND wayland_desktop_test)
-set_tests_properties(windows.wayland_desktop_test.sway PROPERTIES
-    ENVIRONMENT
-        "QT_QPA_PLATFORM=wayland;XDG_RUNTIME_DIR=${ORVANE_SWAY_DIR}/runtime;WAYLAND_DISPLAY=wayland-1;ORVANE_TEST_COMPOSITOR=sway"
-    FIXTURES_REQUIRED sway
-    RESOURCE_LOCK sway
-    LABELS "windows;wayland")
+orvane_wayland_test(windows.wayland_desktop_test.weston wayland_desktop_test weston
+    ${ORVANE_COMPOSITOR_DIR}/runtime orvane-test)
+orvane_wayland_test(windows.wayland_desktop_test.sway wayland_desktop_test sway
+    ${ORVANE_SWAY_DIR}/runtime wayland-1)
 add_dependencies(windows_tests wayland_desktop_test)
