@@ -296,9 +296,9 @@ order, every title followed by a line feed (LF), and the text of the n-th title
 in a file named after n with at least four digits: 0001.txt, 0002.txt, ...,
 10000.txt. A title is any text but CR and LF (an empty line is an empty
 title); a text is any text but NUL, taken as it stands, lines normally ended
-by CR LF. The limits count Windows-1252 bytes. A solve holds at most 99 blocks of 1024 bytes (101376 bytes). The
-program drops blanks at the start and end of a solve's last block; pack warns
-of them.
+by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes of
+Windows-1252). The program drops blanks at the start and end of a solve's
+last block; pack warns of them.
 
 Exit status: 0 done; 1 refused or failed, and for show the title not found;
 2 for show when the solve came with the program's error note; 64 wrong usage,
