@@ -16,6 +16,9 @@ add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/ch
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
               ${CMAKE_SOURCE_DIR}/packaging/README.Debian
         DESTINATION ${ORVANE_DOC_DIR})
+# lintian's notes that do not apply, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orvane)
 # The compiler's notes (.comment, .note), which a stripped program does not need, go as dh_strip
 # takes them off; the strip itself comes after (CPACK_STRIP_FILES).
 install(CODE [[

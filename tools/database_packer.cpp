@@ -188,7 +188,8 @@ bool ReadSolve(const std::filesystem::path& root, const database::IndexRecord& r
     const auto name = folder.DataFileName(record.dataFile);
     const database::FileHandle data = name ? folder.OpenForReading(*name) : database::FileHandle();
     if (!data) {
-        problem = "cannot read its data file " + Quoted(record.dataFile);
+        problem = "cannot read its data file " + Quoted(record.dataFile) + ": " +
+                  ReadFailureReason(database::DatabaseDirOf(root) / record.dataFile);
         return false;
     }
     std::array<char, kBlockSize> block{};
@@ -337,7 +338,8 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
         const std::filesystem::path indexPath = root / database::CollectionFor(id).indexPath;
         database::IndexLineReader index;
         if (!index.Open(indexPath)) {
-            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()));
+            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) + ": " +
+                                         ReadFailureReason(indexPath));
             continue;
         }
         while (const auto line = index.NextLine()) {
@@ -351,8 +353,9 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
             solves.push_back(std::move(solve));
         }
         if (index.Failed()) {
-            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) +
-                                         " to its end");
+            diagnostics.errors.push_back(
+                "cannot read " + Quoted(indexPath.string()) + " to its end: " +
+                std::error_code(index.Error(), std::generic_category()).message());
         }
     }
     return diagnostics.errors.size() == errorsBefore;

@@ -5,12 +5,14 @@
 #include "database_packer.h"
 #include "solve_show.h"
 #include "source_layout.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace orvane::tools
@@ -26,17 +28,20 @@ struct CommandLine {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string, std::less<>> options;
+    // --bytes: titles and texts pass as the database's Windows-1252 bytes, not as UTF-8.
+    bool bytes = false;
 };
 
-// A command line that does not fit its command; answered with the usage text.
+// A command line that does not fit its command; answered in one line that points to the help.
 class UsageError final : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Splits the arguments after the command into positional ones and the options it takes, each
-// of which has a value ("--root DIR" or "--root=DIR"). "--" ends the options.
+// Splits the arguments after the command into positional ones and the options it takes: --bytes,
+// and those of `known`, each of which has a value ("--root DIR" or "--root=DIR"). "--" ends the
+// options.
 CommandLine Parse(std::span<const std::string> args, std::initializer_list<std::string_view> known)
 {
     CommandLine line;
@@ -50,6 +55,10 @@ CommandLine Parse(std::span<const std::string> args, std::initializer_list<std::
         }
         if (arg == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (arg == "--bytes") {
+            line.bytes = true;
             continue;
         }
         const std::size_t equals = arg.find('=');
@@ -93,6 +102,33 @@ std::filesystem::path RootOf(const CommandLine& line, const std::filesystem::pat
     return root == line.options.end() ? workDir : workDir / root->second;
 }
 
+std::string SystemMessage(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// A title as the database holds it, from a title on the command line.
+std::optional<std::string> DatabaseTitle(const CommandLine& line, const std::string& title,
+                                         std::ostream& err)
+{
+    if (line.bytes) {
+        return title;
+    }
+    Utf8Refusal refusal;
+    auto bytes = Utf8ToWindows1252(title, refusal);
+    if (!bytes) {
+        err << kProgram << "the title " << Quoted(title) << " holds " << refusal.what
+            << " (--bytes takes a title as Windows-1252 bytes)\n";
+    }
+    return bytes;
+}
+
+// A title or text of the database as the command prints it.
+std::string Printed(const CommandLine& line, std::string_view bytes)
+{
+    return line.bytes ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
 void Report(const Diagnostics& diagnostics, std::ostream& err)
 {
     for (const std::string& warning : diagnostics.warnings) {
@@ -110,8 +146,9 @@ int Pack(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     const std::filesystem::path root = RootOf(line, workDir);
     SourceDatabase source;
     Diagnostics diagnostics;
-    const bool ok =
-        ReadSourceLayout(sourceDir, source, diagnostics) && PackDatabase(source, root, diagnostics);
+    const bool ok = ReadSourceLayout(sourceDir, source, diagnostics) &&
+                    (line.bytes || SourceFromUtf8(source, sourceDir, diagnostics)) &&
+                    PackDatabase(source, root, diagnostics);
     Report(diagnostics, err);
     if (!ok) {
         err << kProgram << "nothing was written\n";
@@ -129,8 +166,11 @@ int Unpack(const CommandLine& line, const std::filesystem::path& workDir, std::o
     const std::filesystem::path destDir = workDir / OnePositional(line, "destination folder");
     SourceDatabase source;
     Diagnostics diagnostics;
-    const bool ok = UnpackDatabase(RootOf(line, workDir), source, diagnostics) &&
-                    WriteSourceLayout(source, destDir, false, diagnostics);
+    bool ok = UnpackDatabase(RootOf(line, workDir), source, diagnostics);
+    if (ok && !line.bytes) {
+        SourceToUtf8(source);
+    }
+    ok = ok && WriteSourceLayout(source, destDir, false, diagnostics);
     Report(diagnostics, err);
     if (!ok) {
         return kExitFailed;
@@ -148,14 +188,16 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         RootOf(line, workDir) / database::CollectionFor(id).indexPath;
     database::IndexLineReader index;
     if (!index.Open(indexPath)) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << '\n';
+        err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
+            << ReadFailureReason(indexPath) << '\n';
         return kExitFailed;
     }
     while (const auto indexLine = index.NextLine()) {
-        out << database::TitleField(*indexLine) << '\n';
+        out << Printed(line, database::TitleField(*indexLine)) << '\n';
     }
     if (index.Failed()) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << " to its end\n";
+        err << kProgram << "cannot read " << Quoted(indexPath.string())
+            << " to its end: " << SystemMessage(index.Error()) << '\n';
         return kExitFailed;
     }
     return kExitOk;
@@ -169,12 +211,30 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     if (const auto only = line.options.find("--collection"); only != line.options.end()) {
         collections = {CollectionNumber(only->second)};
     }
+    const auto wanted = DatabaseTitle(line, title, err);
+    if (!wanted) {
+        return kExitFailed;
+    }
+    const std::filesystem::path root = RootOf(line, workDir);
+    // An index that cannot be read is told as such, not as a title it does not hold.
+    const database::DatabaseFolder folder(root);
     for (const CollectionId id : collections) {
-        const auto shown = ShowSolve(title, id, workDir);
+        const std::string_view name = database::FileNameOf(database::CollectionFor(id).indexPath);
+        database::IndexLineReader index;
+        if (!index.Open(folder, name)) {
+            const std::filesystem::path indexPath = database::DatabaseDirOf(root) / name;
+            err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
+                << ReadFailureReason(indexPath) << '\n';
+            return kExitFailed;
+        }
+    }
+    for (const CollectionId id : collections) {
+        const auto shown = ShowSolve(*wanted, id, root);
         if (!shown) {
             continue;
         }
-        out.write(shown->text.data(), static_cast<std::streamsize>(shown->text.size()));
+        const std::string text = Printed(line, shown->text);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (shown->errorNote) {
             err << kProgram << "the solve " << Quoted(title)
@@ -197,20 +257,20 @@ Keeps the solve database: the index files db/ibm_a-k.map and db/ibm_l-z.map and
 the data files they name.
 
 Commands:
-  pack SOURCE_DIR [--root DIR]
+  pack SOURCE_DIR [--root DIR] [--bytes]
       Build DIR/db from the solves in the source folder SOURCE_DIR. Nothing is
       written when a solve cannot be stored; the files are replaced only once
       all of them are complete.
-  unpack DEST_DIR [--root DIR]
+  unpack DEST_DIR [--root DIR] [--bytes]
       Write the solves of DIR/db as a source folder into DEST_DIR, which must
       be new or empty.
-  list N [--root DIR]
+  list N [--root DIR] [--bytes]
       Print the titles of collection N (1 = A to K, 2 = L to Z) in index
       order, one a line.
-  show TITLE [--collection N]
-      Load a solve from db/ in the current directory as the program does
-      (writing its scratch file) and print its text unchanged. Collection 1 is
-      searched first, then 2, unless N names one.
+  show TITLE [--collection N] [--root DIR] [--bytes]
+      Load a solve from DIR/db as the program does (writing its scratch file)
+      and print its text. Collection 1 is searched first, then 2, unless N
+      names one.
   help, --help
       Show this text.
   version, --version
@@ -219,20 +279,30 @@ Commands:
 DIR is the folder that holds db/, the current directory by default. "--" ends
 the options, for a title that starts with "-".
 
+Text: the database holds Windows-1252 text. Titles on the command line, the
+titles and texts printed, and the files of a source folder are UTF-8,
+converted character by character as the program does; the bytes 0x81, 0x8D,
+0x8F, 0x90 and 0x9D, which the code page leaves unassigned, are U+0081,
+U+008D, U+008F, U+0090 and U+009D, so unpack then pack gives the same
+database files back. A character that has no Windows-1252 byte, or a file
+that is not UTF-8, is refused with its title or its file and line, and
+nothing is written. --bytes takes and gives the Windows-1252 bytes unchanged.
+
 Source folder:
   SOURCE_DIR/ibm_a-k/  collection 1, shown sorted by the program
   SOURCE_DIR/ibm_l-z/  collection 2, shown in index order
 Each collection folder holds titles.txt, which lists the titles in index
 order, every title followed by a line feed (LF), and the text of the n-th title
 in a file named after n with at least four digits: 0001.txt, 0002.txt, ...,
-10000.txt. A title is any bytes but CR and LF (an empty line is an empty
-title); a text is any bytes but NUL, taken byte for byte, lines normally ended
-by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes). The
-program drops blanks at the start and end of a solve's last block; pack warns
-of them.
+10000.txt. A title is any text but CR and LF (an empty line is an empty
+title); a text is any text but NUL, taken as it stands, lines normally ended
+by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes of
+Windows-1252). The program drops blanks at the start and end of a solve's
+last block; pack warns of them.
 
 Exit status: 0 done; 1 refused or failed, and for show the title not found;
-2 for show when the solve came with the program's error note; 64 wrong usage.
+2 for show when the solve came with the program's error note; 64 wrong usage,
+told in one line.
 )";
 }
 
@@ -262,11 +332,11 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
             return List(Parse(args, {"--root"}), workDir, out, err);
         }
         if (command == "show") {
-            return Show(Parse(args, {"--collection"}), workDir, out, err);
+            return Show(Parse(args, {"--collection", "--root"}), workDir, out, err);
         }
         throw UsageError("unknown command " + Quoted(command));
     } catch (const UsageError& usage) {
-        err << kProgram << usage.what() << "\n\n" << DbToolUsage();
+        err << kProgram << usage.what() << "; see orvane-db --help\n";
         return kExitUsage;
     }
 }

@@ -1,8 +1,11 @@
 #include "source_layout.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unistd.h>
 
 namespace orvane::tools
 {
@@ -71,6 +74,25 @@ std::string Quoted(std::string_view bytes)
     return quoted + "\"";
 }
 
+std::string ReadFailureReason(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        return error.message();
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return "not a regular file";
+    }
+    // The file is there: opening it tells what keeps it from being read.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return std::error_code(errno, std::generic_category()).message();
+    }
+    ::close(file);
+    return "a read error";
+}
+
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
 {
     std::error_code error;
@@ -101,7 +123,8 @@ bool ReadSourceLayout(const std::filesystem::path& dir, SourceDatabase& source,
         const std::filesystem::path folder = dir / CollectionFolderName(id);
         std::string manifest;
         if (!ReadFileBytes(folder / kManifestName, manifest)) {
-            diagnostics.errors.push_back("cannot read " + PathText(folder / kManifestName));
+            diagnostics.errors.push_back("cannot read " + PathText(folder / kManifestName) + ": " +
+                                         ReadFailureReason(folder / kManifestName));
             continue;
         }
         std::vector<SourceSolve>& solves = source.Solves(id);
@@ -112,8 +135,9 @@ bool ReadSourceLayout(const std::filesystem::path& dir, SourceDatabase& source,
             SourceSolve solve{std::move(title), {}};
             const std::filesystem::path textPath = folder / TextFileName(position);
             if (!ReadFileBytes(textPath, solve.text)) {
-                diagnostics.errors.push_back("cannot read " + PathText(textPath) +
-                                             ", the text of " + Quoted(solve.title));
+                diagnostics.errors.push_back("cannot read " + PathText(textPath) + ": " +
+                                             ReadFailureReason(textPath) + "; the text of " +
+                                             Quoted(solve.title));
             }
             solves.push_back(std::move(solve));
         }

@@ -63,6 +63,10 @@ bool WriteSourceLayout(const SourceDatabase& source, const std::filesystem::path
 // A title or text quoted for a message: control bytes, backslash and bytes above 126 escaped.
 std::string Quoted(std::string_view bytes);
 
+// The system's words for why `path` cannot be read ("No such file or directory", "Permission
+// denied"), or "not a regular file".
+std::string ReadFailureReason(const std::filesystem::path& path);
+
 // Whole files as bytes.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);

@@ -1,4 +1,5 @@
 #include "platform/display_connection.h"
+#include "platform/window_manager.h"
 #include "windows/command_line.h"
 #include "windows/database_location.h"
 #include "windows/startup.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
         qputenv("QT_STYLE_OVERRIDE", QByteArray::fromStdString(line.style));
     }
     QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    orvane::platform::RememberStartupId();
     orvane::platform::DisplayConnectionGuard displayGuard;
     QApplication application(toolkitArgc, toolkitArgv.data());
     displayGuard.Release();

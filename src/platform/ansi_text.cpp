@@ -1,5 +1,7 @@
 #include "platform/ansi_text.h"
 
+#include "database/windows_1252.h"
+
 #include <QChar>
 #include <array>
 #include <bit>
@@ -14,31 +16,15 @@ namespace orvane::platform
 namespace
 {
 
-// Bytes 0x80 to 0x9F; every other byte stands for the character of the same number. The five
-// bytes the code page leaves unassigned keep the control character of their own number.
-constexpr std::array<char16_t, 32> kHighControls = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
-};
-
+// The code page's table is the database's own, which orvane-db converts through as well.
 constexpr char16_t FromAnsiByte(unsigned char byte)
 {
-    if (byte >= 0x80 && byte < 0xA0)
-        return kHighControls[byte - 0x80];
-    return byte;
+    return database::kWindows1252Chars[byte];
 }
 
-char ToAnsiChar(char16_t c)
+constexpr char ToAnsiChar(char16_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == c)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    return static_cast<char>(database::Windows1252ByteOf(c).value_or('?'));
 }
 
 inline char16_t FoldAnyChar(char16_t c, const std::array<char16_t, 256>& latin1)

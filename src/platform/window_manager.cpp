@@ -1,6 +1,7 @@
 #include "platform/window_manager.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -103,7 +104,65 @@ private:
     QWidget& window_;
 };
 
+// The launch's startup notification id, as RememberStartupId found it.
+QByteArray& StartupId()
+{
+    static QByteArray id;
+    return id;
+}
+
+// Sets the launch's id on a window as it is first shown, before the window manager takes it on.
+class StartupIdCarrier final : public QObject
+{
+public:
+    explicit StartupIdCarrier(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            window_.removeEventFilter(this);
+            SetStartupId();
+        }
+        return false;
+    }
+
+private:
+    void SetStartupId() const
+    {
+        xcb_connection_t* const connection = XConnection();
+        const WId id = window_.internalWinId();
+        const QByteArray& startupId = StartupId();
+        if (connection == nullptr || id == 0 || startupId.isEmpty()) {
+            return;
+        }
+        const xcb_atom_t property = Atom(connection, "_NET_STARTUP_ID");
+        const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+        if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) {
+            return;
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id),
+                            property, utf8, 8, static_cast<std::uint32_t>(startupId.size()),
+                            startupId.constData());
+        xcb_flush(connection);
+    }
+
+    QWidget& window_;
+};
+
 } // namespace
+
+void RememberStartupId()
+{
+    StartupId() = qgetenv("DESKTOP_STARTUP_ID");
+}
+
+void StartupWindow(QWidget& window)
+{
+    new StartupIdCarrier(window);
+}
 
 void KeepOffTaskBar(QWidget& window)
 {

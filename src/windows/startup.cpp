@@ -8,6 +8,7 @@
 #include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/window_manager.h"
 #include "windows/artwork.h"
 #include "windows/database_location.h"
 #include "windows/title_screen.h"
@@ -62,7 +63,9 @@ bool StartUp()
         platform::EndProgram(kMissingFilesStatus);
         return false;
     }
+    // The title screen is the first window shown: the one the launch started.
     Form4& titleScreen = Form4::Instance();
+    platform::StartupWindow(titleScreen);
     titleScreen.show();
     titleScreen.activateWindow();
     return true;

@@ -19,7 +19,8 @@
 # the window manager of its windows, bottom to top, as ROLE:MARK[,MARK] for each window that has
 # any (`-` for none): `off-task-bar` for a window kept out of the task bar
 # (_NET_WM_STATE_SKIP_TASKBAR, as the manager holds it), `untitled` for a blank caption
-# (_NET_WM_NAME). Each step's expectations are polled for up to
+# (_NET_WM_NAME), `startup-id` for the window that carries the launch's startup notification id
+# (_NET_STARTUP_ID). Each step's expectations are polled for up to
 # ORVANE_DESKTOP_TIMEOUT seconds (default 20). Exit status 77 tells ctest the desktop is missing.
 set -uo pipefail
 
@@ -87,10 +88,11 @@ window_marks() {
     local id role props list=()
     while read -r id role; do
         [ -n "$id" ] || continue
-        props=$(xprop -id "$id" _NET_WM_STATE _NET_WM_NAME 2>/dev/null) || continue
+        props=$(xprop -id "$id" _NET_WM_STATE _NET_WM_NAME _NET_STARTUP_ID 2>/dev/null) || continue
         local marks=()
         grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$props" && marks+=(off-task-bar)
         grep -q '^_NET_WM_NAME([A-Z0-9_]*) = "[[:space:]]*"$' <<<"$props" && marks+=(untitled)
+        grep -q '^_NET_STARTUP_ID([A-Z0-9_]*) = ' <<<"$props" && marks+=(startup-id)
         [ ${#marks[@]} -eq 0 ] || list+=("$role:$(IFS=,; echo "${marks[*]}")")
     done <<<"$(program_windows)"
     [ ${#list[@]} -gt 0 ] && echo "${list[*]}" || echo -

@@ -31,6 +31,7 @@ expected=(
     share/doc/orvane/copyright
     share/doc/orvane/changelog.gz
     share/doc/orvane/README.Debian
+    share/lintian/overrides/orvane
     share/orvane/db/ibm_a-k.map
     share/orvane/db/ibm_a-k.db
     share/orvane/db/ibm_l-z.map

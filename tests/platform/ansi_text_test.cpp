@@ -1,4 +1,5 @@
 #include "platform/ansi_text.h"
+#include "utf8_text.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -12,6 +13,7 @@ class AnsiTextTest final : public QObject
 
 private slots:
     void everyByteRoundTripsAsOneCharacter();
+    void databaseToolConvertsAsTheProgramDoes();
     void bytesMapToTheirCharacters_data();
     void bytesMapToTheirCharacters();
     void charactersOutsideTheCodePageBecomeQuestionMarks_data();
@@ -38,6 +40,33 @@ void AnsiTextTest::everyByteRoundTripsAsOneCharacter()
     // No two bytes share a character.
     QSet<QChar> characters(text.begin(), text.end());
     QCOMPARE(characters.size(), 256);
+}
+
+// orvane-db converts between the database's bytes and UTF-8; every byte must give the character
+// the windows show, and every character the byte the windows would store, or a refusal where they
+// have none.
+void AnsiTextTest::databaseToolConvertsAsTheProgramDoes()
+{
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const QByteArray utf8 = FromAnsi(byte).toUtf8();
+        QCOMPARE(QByteArray::fromStdString(orvane::tools::Windows1252ToUtf8(byte)), utf8);
+    }
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const QString character(QChar(static_cast<char16_t>(c)));
+        char stored = 0;
+        const bool inCodePage = EncodeAnsi(character, &stored);
+        orvane::tools::Utf8Refusal refusal;
+        const auto bytes =
+            orvane::tools::Utf8ToWindows1252(character.toUtf8().toStdString(), refusal);
+        QCOMPARE(bytes.has_value(), inCodePage);
+        if (inCodePage) {
+            QCOMPARE(*bytes, std::string(1, stored));
+        }
+    }
 }
 
 void AnsiTextTest::bytesMapToTheirCharacters_data()

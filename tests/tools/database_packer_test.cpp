@@ -364,6 +364,16 @@ TEST(SourceLayoutTest, ReportsMissingFiles)
     ASSERT_EQ(diagnostics.errors.size(), 1u);
     EXPECT_NE(diagnostics.errors[0].find("0002.txt"), std::string::npos);
     EXPECT_NE(diagnostics.errors[0].find("\"Brass\""), std::string::npos);
+    // With the system's reason; a folder in a text file's place is not read as one.
+    EXPECT_NE(diagnostics.errors[0].find(": No such file or directory"), std::string::npos)
+        << diagnostics.errors[0];
+    std::filesystem::create_directories(source / "ibm_a-k" / "0002.txt");
+    diagnostics = {};
+    EXPECT_FALSE(ReadSourceLayout(source, read, diagnostics));
+    ASSERT_EQ(diagnostics.errors.size(), 1u);
+    EXPECT_NE(diagnostics.errors[0].find("0002.txt\": not a regular file"), std::string::npos)
+        << diagnostics.errors[0];
+    std::filesystem::remove(source / "ibm_a-k" / "0002.txt");
 
     WriteFileBytes(source / "ibm_a-k" / "0002.txt", "");
     diagnostics = {};

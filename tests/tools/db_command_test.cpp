@@ -3,6 +3,7 @@
 #include "fixture_database.h"
 #include "source_layout.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -83,6 +84,7 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
 {
     FixtureDatabase db;
     const std::string amber = "Caf\xE9 au lait.\r\n" + Lines(200, "north");
+    const std::string amberUtf8 = "Caf\xC3\xA9 au lait.\r\n" + Lines(200, "north");
     const std::string quoting = "Part one.\r\n" + LoadErrorNote(9, 2048);
     const std::string shared1 = "The A to K solve.\r\n";
     const std::string shared2 = "The L to Z solve.\r\n";
@@ -105,7 +107,8 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
         std::string out;
     };
     const std::vector<Case> cases{
-        {{"show", "Amber Quest"}, 0, amber},
+        {{"show", "Amber Quest"}, 0, amberUtf8},
+        {{"show", "Amber Quest", "--bytes"}, 0, amber},
         {{"show", "Quoted Note"}, 0, quoting},
         {{"show", "Shared"}, 0, shared1},
         {{"show", "Shared", "--collection", "2"}, 0, shared2},
@@ -127,6 +130,19 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
     }
     // Loaded as the program loads: staged in the scratch file of the current directory's db/.
     EXPECT_EQ(db.Read("velm.~m_"), cut.substr(0, 2048));
+
+    // --root names the folder that holds db/; without a database there the index is named as
+    // unreadable, with the system's reason, rather than the title as not found.
+    const std::filesystem::path parent = db.Root().parent_path();
+    ToolRun run = RunInProcess(parent, {"show", "Shared", "--root", db.Root().filename()});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.out, shared1);
+    run = RunInProcess(db.Root(), {"show", "Shared", "--root", "nowhere"});
+    EXPECT_EQ(run.exitCode, kExitFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "orvane-db: cannot read \"" +
+                           (db.Root() / "nowhere/db/ibm_a-k.map").string() +
+                           "\": No such file or directory\n");
 }
 
 TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)
@@ -145,13 +161,14 @@ TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)
         {"show"},
         {"show", "A", "B"},
         {"show", "A", "--collection", "0"},
-        {"show", "A", "--root", "."},
         {"show", "-dash"},
     };
     for (const auto& args : cases) {
         const ToolRun run = RunInProcess(db.Root(), args);
         EXPECT_EQ(run.exitCode, kExitUsage) << ::testing::PrintToString(args);
-        EXPECT_NE(run.err.find("Usage: orvane-db"), std::string::npos);
+        // One line, ending in the pointer to the help.
+        EXPECT_TRUE(run.err.ends_with("; see orvane-db --help\n")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.out, "");
     }
     const ToolRun help = RunInProcess(db.Root(), {"--help"});
@@ -164,7 +181,7 @@ TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)
     FixtureDatabase db;
     SourceDatabase source;
     source.Solves(CollectionId::AtoK) = {
-        {"Kestrel", "K.\r\n"}, {"", "Empty title.\r\n"}, {"Caf\xE9", "C.\r\n"}};
+        {"Kestrel", "K.\r\n"}, {"", "Empty title.\r\n"}, {"Caf\xC3\xA9", "C.\r\n"}};
     source.Solves(CollectionId::LtoZ) = {{"Zebra", "Z.\r\n"}, {"Lark  ", "L.\r\n"}};
     Diagnostics diagnostics;
     ASSERT_TRUE(WriteSourceLayout(source, db.Root() / "src", false, diagnostics));
@@ -176,7 +193,7 @@ TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)
 
     run = RunInProcess(db.Root(), {"list", "1", "--root", "out"});
     EXPECT_EQ(run.exitCode, kExitOk);
-    EXPECT_EQ(run.out, "Kestrel\n\nCaf\xE9\n");
+    EXPECT_EQ(run.out, "Kestrel\n\nCaf\xC3\xA9\n");
     run = RunInProcess(db.Root(), {"list", "--root=out", "2"});
     EXPECT_EQ(run.out, "Zebra\nLark  \n");
     run = RunInProcess(db.Root(), {"list", "2"});
@@ -184,6 +201,8 @@ TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)
     EXPECT_EQ(run.out, "");
     run = RunInProcess(db.Root() / "nowhere", {"list", "2"});
     EXPECT_EQ(run.exitCode, kExitFailed);
+    EXPECT_TRUE(run.err.ends_with("/nowhere/db/ibm_l-z.map\": No such file or directory\n"))
+        << run.err;
 
     run = RunInProcess(db.Root(), {"unpack", "back", "--root", "out"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "source_layout.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::tools
+{
+
+// orvane-db speaks UTF-8 at its edges (titles on its command line, titles and texts it prints,
+// the source folder that pack reads and unpack writes) while the database holds Windows-1252
+// bytes. The conversion goes through the program's own code page table, byte for character, so
+// every byte, the five the code page leaves unassigned included (U+0081, U+008D, U+008F, U+0090,
+// U+009D), comes back unchanged from its UTF-8.
+
+// Windows-1252 bytes as UTF-8.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Why a UTF-8 text has no Windows-1252 bytes: where the first character that cannot be taken
+// starts (a byte offset), and what it is ("U+2603", or a byte that is not UTF-8).
+struct Utf8Refusal {
+    std::size_t offset = 0;
+    std::string what;
+};
+
+// UTF-8 text as Windows-1252 bytes; nothing, with `refusal` filled in, when the text is not
+// UTF-8 or holds a character that has no Windows-1252 byte.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, Utf8Refusal& refusal);
+
+// The line (from 1) of a text at which the byte `offset` stands.
+std::size_t LineOf(std::string_view text, std::size_t offset);
+
+// Converts the titles and texts of a source folder read from `dir` from UTF-8. Each character
+// refused is an error naming the file and its line (and the title, for titles.txt).
+bool SourceFromUtf8(SourceDatabase& source, const std::filesystem::path& dir,
+                    Diagnostics& diagnostics);
+
+// Converts the titles and texts of a source folder to UTF-8.
+void SourceToUtf8(SourceDatabase& source);
+
+} // namespace orvane::tools
