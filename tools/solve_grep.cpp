@@ -1,0 +1,177 @@
+#include "solve_grep.h"
+
+#include "database/solve_search.h"
+#include "db_command.h"
+#include "source_layout.h"
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+
+namespace orvane::tools
+{
+namespace
+{
+
+using database::CollectionId;
+using database::SolveSearchQuery;
+
+constexpr std::string_view kProgram = "orvane-db: ";
+
+// What one grep command line asks for.
+struct GrepLine {
+    SolveSearchQuery query;
+    enum class Output { Lines, Count, Titles } output = Output::Lines;
+    std::filesystem::path root;
+};
+
+// Titles and texts go out as the bytes the database holds, as show prints a solve: every field
+// of every row passes through here.
+void WriteText(std::ostream& out, std::string_view bytes)
+{
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The reason the command line is refused; nothing when it is sound.
+std::optional<std::string> ParseGrep(std::span<const std::string> args,
+                                     const std::filesystem::path& workDir, GrepLine& line)
+{
+    std::optional<std::string> text;
+    bool optionsEnded = false;
+    line.root = workDir;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (text) {
+                return "grep takes one text";
+            }
+            text = arg;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        const bool takesValue = arg == "--collection" || arg == "--root";
+        if (takesValue && !value) {
+            if (i + 1 == args.size()) {
+                return "the option " + arg + " needs a value";
+            }
+            value = args[++i];
+        } else if (!takesValue && value) {
+            return "the option " + arg + " takes no value";
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--match-case") {
+            line.query.matchCase = true;
+        } else if (arg == "--count" || arg == "--titles") {
+            if (line.output != GrepLine::Output::Lines) {
+                return std::string("grep takes one of --count and --titles");
+            }
+            line.output = arg == "--count" ? GrepLine::Output::Count : GrepLine::Output::Titles;
+        } else if (arg == "--collection") {
+            if (*value != "1" && *value != "2") {
+                return "a collection is 1 (A to K) or 2 (L to Z), not " + Quoted(*value);
+            }
+            line.query.only = *value == "1" ? CollectionId::AtoK : CollectionId::LtoZ;
+        } else if (arg == "--root") {
+            line.root = workDir / *value;
+        } else {
+            return "grep does not take the option " + Quoted(arg);
+        }
+    }
+    if (!text || text->empty()) {
+        return std::string("grep takes one text, not empty");
+    }
+    line.query.text = *text;
+    line.query.lines = line.output == GrepLine::Output::Lines ? SolveSearchQuery::Lines::All
+                                                              : SolveSearchQuery::Lines::None;
+    return std::nullopt;
+}
+
+// Prints each title as the search reports it, and names on standard error each solve that
+// could not be read whole.
+class GrepPrinter final : public database::SolveSearchSink
+{
+public:
+    GrepPrinter(GrepLine::Output output, std::ostream& out, std::ostream& err)
+        : output_(output), out_(out), err_(err)
+    {
+    }
+
+    void Progress(std::size_t /*done*/, std::size_t /*total*/) override {}
+
+    void Found(const database::TitleMatches& matches) override
+    {
+        const char collection = matches.collection == CollectionId::AtoK ? '1' : '2';
+        if (!matches.readWhole) {
+            partial = true;
+            err_ << kProgram << "the solve " << Quoted(matches.title) << " of collection "
+                 << collection << " could not be read whole (" << matches.failure
+                 << "); what was read was searched\n";
+        }
+        if (matches.matchCount == 0) {
+            return;
+        }
+        found = true;
+        const auto lead = [&] {
+            out_ << collection << '\t';
+            WriteText(out_, matches.title);
+        };
+        switch (output_) {
+        case GrepLine::Output::Lines:
+            for (const database::MatchedLine& line : matches.lines) {
+                lead();
+                out_ << '\t' << line.number << '\t';
+                WriteText(out_, line.text);
+                out_ << '\n';
+            }
+            break;
+        case GrepLine::Output::Count:
+            lead();
+            out_ << '\t' << matches.matchCount << '\n';
+            break;
+        case GrepLine::Output::Titles:
+            lead();
+            out_ << '\n';
+            break;
+        }
+    }
+
+    bool found = false;
+    bool partial = false;
+
+private:
+    GrepLine::Output output_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+} // namespace
+
+int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+            const std::filesystem::path& workDir)
+{
+    GrepLine line;
+    if (const auto refused = ParseGrep(args, workDir, line)) {
+        err << kProgram << *refused << "\n\n" << DbToolUsage();
+        return kExitUsage;
+    }
+    GrepPrinter printer(line.output, out, err);
+    const std::atomic<bool> stop{false};
+    const auto outcome = database::SearchSolves(line.query, printer, stop, line.root);
+    out.flush();
+    if (outcome == database::SolveSearchOutcome::NoIndex) {
+        err << kProgram << "cannot read the index files of "
+            << Quoted((line.root / database::kDatabaseDir).string()) << " to their end\n";
+        return kExitErrorNote;
+    }
+    if (printer.partial) {
+        return kExitErrorNote;
+    }
+    return printer.found ? kExitOk : kExitFailed;
+}
+
+} // namespace orvane::tools
