@@ -4,7 +4,9 @@
 #include "db_command.h"
 #include "source_layout.h"
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -27,9 +29,16 @@ struct GrepLine {
 
 // Titles and texts go out as the bytes the database holds, as show prints a solve: every field
 // of every row passes through here.
-void WriteText(std::ostream& out, std::string_view bytes)
+void AppendText(std::string& out, std::string_view bytes)
 {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out += bytes;
+}
+
+void AppendNumber(std::string& out, std::size_t number)
+{
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out.append(digits.data(), end);
 }
 
 // The reason the command line is refused; nothing when it is sound.
@@ -117,26 +126,42 @@ public:
         }
         found = true;
         const auto lead = [&] {
-            out_ << collection << '\t';
-            WriteText(out_, matches.title);
+            rows_ += collection;
+            rows_ += '\t';
+            AppendText(rows_, matches.title);
         };
         switch (output_) {
         case GrepLine::Output::Lines:
             for (const database::MatchedLine& line : matches.lines) {
                 lead();
-                out_ << '\t' << line.number << '\t';
-                WriteText(out_, line.text);
-                out_ << '\n';
+                rows_ += '\t';
+                AppendNumber(rows_, line.number);
+                rows_ += '\t';
+                AppendText(rows_, line.text);
+                rows_ += '\n';
+                Flush(kFlushBytes);
             }
             break;
         case GrepLine::Output::Count:
             lead();
-            out_ << '\t' << matches.matchCount << '\n';
+            rows_ += '\t';
+            AppendNumber(rows_, matches.matchCount);
+            rows_ += '\n';
             break;
         case GrepLine::Output::Titles:
             lead();
-            out_ << '\n';
+            rows_ += '\n';
             break;
+        }
+        Flush(kFlushBytes);
+    }
+
+    // Writes out the rows gathered once they reach `atLeast` bytes: rows go out in large writes.
+    void Flush(std::size_t atLeast = 0)
+    {
+        if (rows_.size() >= atLeast) {
+            out_.write(rows_.data(), static_cast<std::streamsize>(rows_.size()));
+            rows_.clear();
         }
     }
 
@@ -144,7 +169,10 @@ public:
     bool partial = false;
 
 private:
+    static constexpr std::size_t kFlushBytes = 1 << 16;
+
     GrepLine::Output output_;
+    std::string rows_;
     std::ostream& out_;
     std::ostream& err_;
 };
@@ -162,6 +190,7 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     GrepPrinter printer(line.output, out, err);
     const std::atomic<bool> stop{false};
     const auto outcome = database::SearchSolves(line.query, printer, stop, line.root);
+    printer.Flush();
     out.flush();
     if (outcome == database::SolveSearchOutcome::NoIndex) {
         err << kProgram << "cannot read the index files of "

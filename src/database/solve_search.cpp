@@ -80,11 +80,11 @@ private:
         auto name = names_.find(record.dataFile);
         if (name == names_.end()) {
             // A data file named as the scratch file holds no solve: a load writes it anew.
-            std::optional<std::string> inFolder = folder_.DataFileName(record.dataFile);
-            if (inFolder && *inFolder == kScratchName) {
-                inFolder.reset();
+            std::string inFolder = folder_.DataFileName(record.dataFile).value_or("");
+            if (inFolder == kScratchName) {
+                inFolder.clear();
             }
-            name = names_.emplace(record.dataFile, inFolder.value_or("")).first;
+            name = names_.emplace(record.dataFile, std::move(inFolder)).first;
         }
         std::string key = name->second;
         key += '\0';
@@ -220,12 +220,19 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     if (stop.load(std::memory_order_relaxed)) {
         return SolveSearchOutcome::Stopped;
     }
+    // The titles left to report of each solve: the last one takes the solve's lines rather than
+    // a copy of them.
+    std::vector<std::size_t> titlesLeft(total, 0);
+    for (const ListedTitle& listed : catalogue.titles) {
+        ++titlesLeft[listed.solve];
+    }
     for (ListedTitle& listed : catalogue.titles) {
-        const DistinctSolve& solve = catalogue.solves[listed.solve];
+        DistinctSolve& solve = catalogue.solves[listed.solve];
+        const bool last = --titlesLeft[listed.solve] == 0;
         if (solve.found.matchCount == 0 && solve.found.readWhole) {
             continue;
         }
-        TitleMatches matches = solve.found;
+        TitleMatches matches = last ? std::move(solve.found) : solve.found;
         matches.collection = listed.collection;
         matches.title = std::move(listed.title);
         sink.Found(matches);
