@@ -223,15 +223,18 @@ void Form6::ShowResults(unsigned number)
     qsizetype matches = 0;
     qsizetype solves = 0;
     qsizetype notWhole = 0;
+    // A row is cut to the characters the list could show at its narrowest characters' width;
+    // the list clips what is past its edge.
     const QFontMetrics metrics(List1->font());
-    const int room = List1->viewport()->width() - metrics.averageCharWidth();
+    const qsizetype room =
+        List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
     for (const Result& result : results_) {
         matches += result.matches;
         solves += result.matches > 0 ? 1 : 0;
         notWhole += result.readWhole ? 0 : 1;
         const QString row = result.title + QStringLiteral(" (") + QString::number(result.matches) +
                             QStringLiteral("): ") + result.firstLine.trimmed();
-        List1->AddItem(metrics.elidedText(row, Qt::ElideRight, room));
+        List1->AddItem(row.left(room));
     }
     QString status = matches == 0 ? kNoneFound
                                   : kFoundLead + QString::number(matches) + kFoundMiddle +
