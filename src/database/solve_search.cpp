@@ -2,8 +2,7 @@
 
 #include "database_files.h"
 #include "descrambler.h"
-#include "index_reader.h"
-#include "index_record.h"
+#include "solve_catalogue.h"
 #include "solve_loader.h"
 #include "text_scan.h"
 
@@ -14,96 +13,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace orvane::database
 {
 namespace
 {
-
-constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
-
-// One distinct solve: where its blocks are, and what the scan found in it.
-struct DistinctSolve {
-    std::string dataFile; // the name in the database folder; empty when no file stands for it
-    std::string named;    // the name the index line gives, for the failure text
-    std::int64_t offset = 0;
-    std::int64_t blockCount = 0;
-    TitleMatches found; // collection and title left empty
-};
-
-// A title listed in one collection, and the solve its first line points at.
-struct ListedTitle {
-    CollectionId collection;
-    std::string title;
-    std::size_t solve;
-};
-
-// Reads the titles of both indexes, first lines only, and the distinct solves they point at.
-class SolveCatalogue final
-{
-public:
-    explicit SolveCatalogue(const DatabaseFolder& folder) : folder_(folder) {}
-
-    bool Read(std::optional<CollectionId> only)
-    {
-        for (const Collection& collection : kCollections) {
-            if (only && *only != collection.id) {
-                continue;
-            }
-            IndexLineReader index;
-            if (!index.Open(folder_, FileNameOf(collection.indexPath))) {
-                return false;
-            }
-            std::unordered_set<std::string> seen;
-            while (const auto line = index.NextLine()) {
-                if (!seen.emplace(TitleField(*line)).second) {
-                    continue; // a later line of a title is never loaded
-                }
-                IndexRecord record = ReadIndexRecord(*line);
-                titles.push_back({collection.id, std::move(record.title), SolveOf(record)});
-            }
-            if (index.Failed()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    std::vector<ListedTitle> titles;
-    std::vector<DistinctSolve> solves;
-
-private:
-    std::size_t SolveOf(const IndexRecord& record)
-    {
-        auto name = names_.find(record.dataFile);
-        if (name == names_.end()) {
-            // A data file named as the scratch file holds no solve: a load writes it anew.
-            std::string inFolder = folder_.DataFileName(record.dataFile).value_or("");
-            if (inFolder == kScratchName) {
-                inFolder.clear();
-            }
-            name = names_.emplace(record.dataFile, std::move(inFolder)).first;
-        }
-        std::string key = name->second;
-        key += '\0';
-        key += std::to_string(record.offset);
-        key += '\0';
-        key += std::to_string(record.blockCount);
-        key += '\0';
-        key += record.dataFile;
-        const auto [place, added] = keys_.emplace(std::move(key), solves.size());
-        if (added) {
-            solves.push_back({name->second, record.dataFile, record.offset, record.blockCount, {}});
-        }
-        return place->second;
-    }
-
-    const DatabaseFolder& folder_;
-    std::map<std::string, std::string, std::less<>> names_;
-    std::unordered_map<std::string, std::size_t> keys_;
-};
 
 // Reads a solve's blocks and descrambles them into `text` as the loader does: the last block
 // trimmed of blanks at both ends. Blocks the data file does not hold are not searched: the text
@@ -226,7 +140,7 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     for (const ListedTitle& listed : catalogue.titles) {
         ++titlesLeft[listed.solve];
     }
-    for (ListedTitle& listed : catalogue.titles) {
+    for (const ListedTitle& listed : catalogue.titles) {
         DistinctSolve& solve = catalogue.solves[listed.solve];
         const bool last = --titlesLeft[listed.solve] == 0;
         if (solve.found.matchCount == 0 && solve.found.readWhole) {
@@ -234,7 +148,7 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
         }
         TitleMatches matches = last ? std::move(solve.found) : solve.found;
         matches.collection = listed.collection;
-        matches.title = std::move(listed.title);
+        matches.title = catalogue.TitleOf(listed);
         sink.Found(matches);
     }
     return SolveSearchOutcome::Done;

@@ -196,6 +196,29 @@ TEST_F(SolveSearchTest, StopEndsTheSearchWithoutReports)
     EXPECT_TRUE(sink.rows.empty());
 }
 
+// Thousands of titles sharing one solve, each reported, and a later line of one of them never
+// searched, however many titles the collection holds.
+TEST(SolveSearchManyTitlesTest, ReportsEveryTitleOnceAtItsFirstLine)
+{
+    FixtureDatabase db;
+    const std::string first = db.AddSolve(kAtoK, "Title 0", "a lantern");
+    db.AddSolveIn("other.db", kLtoZ, "Other", "no light");
+    std::string lines;
+    for (int i = 1; i < 3000; ++i) {
+        lines += first.substr(0, 34) + "Title " + std::to_string(i) + "\r\n";
+    }
+    lines += IndexLine("other.db", 0, 1, "Title 7"); // points at a solve without the word
+    db.Append("ibm_a-k.map", lines);
+
+    RecordingSink sink;
+    const std::vector<std::string> rows = Search(db, "LANTERN", false, &sink);
+    ASSERT_EQ(rows.size(), 3000U);
+    EXPECT_EQ(rows[7], "1|Title 7|1|1:a lantern;");
+    EXPECT_EQ(rows.back(), "1|Title 2999|1|1:a lantern;");
+    EXPECT_EQ(sink.lastTotal, 2U);
+    EXPECT_EQ(Search(db, "no light", false), std::vector<std::string>{"2|Other|1|1:no light;"});
+}
+
 // A solve that cannot be read whole is searched in what was read and reported as such, and the
 // search goes on.
 TEST(SolveSearchFailureTest, SearchesWhatWasReadOfASolveNotReadWhole)
