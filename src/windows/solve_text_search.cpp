@@ -219,10 +219,15 @@ void Form6::ShowResults(unsigned number)
     std::vector<Result> found = std::move(search_->found);
     search_.reset();
     ProgressBar1->setValue(100);
+    // A title whose solve could not be read whole is counted in the status line; it has a row
+    // only when what was read holds the text.
+    qsizetype notWhole = 0;
+    for (const Result& result : found) {
+        notWhole += result.readWhole ? 0 : 1;
+    }
+    std::erase_if(found, [](const Result& result) { return result.matches == 0; });
     results_ = InCatalogueOrder(std::move(found));
     qsizetype matches = 0;
-    qsizetype solves = 0;
-    qsizetype notWhole = 0;
     // A row is cut to the characters the list could show at its narrowest characters' width;
     // the list clips what is past its edge.
     const QFontMetrics metrics(List1->font());
@@ -230,15 +235,13 @@ void Form6::ShowResults(unsigned number)
         List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
     for (const Result& result : results_) {
         matches += result.matches;
-        solves += result.matches > 0 ? 1 : 0;
-        notWhole += result.readWhole ? 0 : 1;
         const QString row = result.title + QStringLiteral(" (") + QString::number(result.matches) +
                             QStringLiteral("): ") + result.firstLine.trimmed();
         List1->AddItem(row.left(room));
     }
     QString status = matches == 0 ? kNoneFound
                                   : kFoundLead + QString::number(matches) + kFoundMiddle +
-                                        QString::number(solves) + kFoundTail;
+                                        QString::number(results_.size()) + kFoundTail;
     if (notWhole > 0) {
         status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
     }

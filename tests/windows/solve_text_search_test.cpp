@@ -73,6 +73,7 @@ private slots:
     void searchListsTitlesInCatalogueOrder_data();
     void searchListsTitlesInCatalogueOrder();
     void openResultSelectsTheFirstMatch();
+    void solvesNotReadWholeAreCountedInTheStatus();
     void cancelStopsARunningSearch();
     void aNewSearchReplacesTheRunningOne();
 };
@@ -138,6 +139,28 @@ void SolveTextSearchTest::openResultSelectsTheFirstMatch()
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Dark Tower"));
     QCOMPARE(viewer.Text1->SelStart(), 28);
     QCOMPARE(viewer.Text1->SelText(), QStringLiteral("BRASS"));
+}
+
+// A solve whose data file is gone is searched in nothing and said in the status line; one whose
+// blocks run past its file's end is searched in what was read.
+void SolveTextSearchTest::solvesNotReadWholeAreCountedInTheStatus()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolveIn("gone.db", CollectionId::LtoZ, "Gone", BlankFilled("brass"));
+    scope.Database().Remove("gone.db");
+    scope.Database().Append("cut.db", orvane::testing::ScrambledBlocks("a brass cut"));
+    scope.Database().Append("ibm_l-z.map", orvane::testing::IndexLine("cut.db", 0, 2, "Cut"));
+    Form6& search = OpenSearch(scope);
+
+    Search(search, QStringLiteral("brass"));
+
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(),
+             QStringLiteral("Located 5 matches in 4 solves! (2 not read whole)"));
+    QCOMPARE(Entries(*search.List1),
+             (QStringList{"Bell tower (1): Ring the brass bell.",
+                          "Dark Tower (2): Take the BRASS key, then the brass one.",
+                          "Cut (1): a brass cut", "Lima (1): A brass lamp."}));
 }
 
 // Cancel hides the window and stops the search at once: its results never appear.
