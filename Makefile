@@ -65,7 +65,7 @@ valgrind: build
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD   := build/fuzz
 FUZZERS      := index_record_fuzzer solve_loader_fuzzer collection_loader_fuzzer \
-	ansi_text_fuzzer find_text_fuzzer title_finder_fuzzer sort_order_fuzzer
+	ansi_text_fuzzer find_text_fuzzer title_finder_fuzzer sort_order_fuzzer text_scan_fuzzer
 FUZZ_TMP     := $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 
 fuzz: configure
@@ -80,7 +80,7 @@ fuzz: configure
 	@mkdir -p $(FUZZ_BUILD)/findings
 	@for fuzzer in $(FUZZERS); do \
 		case $$fuzzer in index_record_fuzzer) max_len=4096 ;; *_text_fuzzer|title_finder_fuzzer) \
-			max_len=4096 ;; sort_order_fuzzer) max_len=16384 ;; *) max_len=65536 ;; esac; \
+			max_len=4096 ;; text_scan_fuzzer) max_len=4096 ;; sort_order_fuzzer) max_len=16384 ;; *) max_len=65536 ;; esac; \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer; \
 		echo "== $$fuzzer, $(FUZZ_SECONDS) s"; \
 		TMPDIR=$(FUZZ_TMP) $(FUZZ_BUILD)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) \

@@ -12,6 +12,7 @@ namespace orvane::bench
 {
 void RegisterCatalogueBenchmarks();
 void RegisterTitleSearchBenchmarks();
+void RegisterSolveTextSearchBenchmarks();
 void RegisterSolveViewerBenchmarks();
 void RegisterStartupBenchmarks();
 } // namespace orvane::bench
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     // so that its peak memory is its own.
     orvane::bench::RegisterCatalogueBenchmarks();
     orvane::bench::RegisterTitleSearchBenchmarks();
+    orvane::bench::RegisterSolveTextSearchBenchmarks();
     orvane::bench::RegisterSolveViewerBenchmarks();
     // Programs of their own, started by this one.
     orvane::bench::RegisterStartupBenchmarks();

@@ -3,6 +3,7 @@
 #include "database/index_reader.h"
 #include "database/index_record.h"
 #include "database_packer.h"
+#include "solve_grep.h"
 #include "solve_show.h"
 #include "source_layout.h"
 #include "utf8_text.h"
@@ -271,6 +272,19 @@ Commands:
       Load a solve from DIR/db as the program does (writing its scratch file)
       and print its text. Collection 1 is searched first, then 2, unless N
       names one.
+  grep TEXT [--match-case] [--count | --titles] [--collection N] [--root DIR]
+      [--bytes]
+      Search the text of every solve of DIR/db, as the program's viewer shows
+      it, for TEXT, letter case ignored (Windows-1252 letters, so E and e, and
+      the accented capitals and their small letters, are alike) unless
+      --match-case is given. Prints one line for each line of a solve that
+      holds TEXT: COLLECTION, TITLE, LINE (from 1; a line ends at LF, and a CR
+      before it is not printed) and the line's text, separated by TABs. With
+      --count, COLLECTION, TITLE and the number of matches (overlapping ones
+      counted) of each title that has any; with --titles, COLLECTION and
+      TITLE. Titles in index order, collection 1 then 2, or collection N
+      alone; a title listed twice in one collection is searched at its first
+      line. Nothing is written.
   help, --help
       Show this text.
   version, --version
@@ -300,9 +314,12 @@ by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes of
 Windows-1252). The program drops blanks at the start and end of a solve's
 last block; pack warns of them.
 
-Exit status: 0 done; 1 refused or failed, and for show the title not found;
-2 for show when the solve came with the program's error note; 64 wrong usage,
-told in one line.
+Exit status: 0 done; 1 refused or failed, for show the title not found, for
+grep nothing found; 2 for show when the solve came with the program's error
+note, for grep when a solve (a data file missing, blocks past its end) or an
+index could not be read whole: a line on standard error names each such
+title, and the matches in what was read are printed; 64 wrong usage (for grep
+an empty TEXT too), told in one line.
 )";
 }
 
@@ -330,6 +347,9 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
         }
         if (command == "list") {
             return List(Parse(args, {"--root"}), workDir, out, err);
+        }
+        if (command == "grep") {
+            return RunGrep(args, out, err, workDir);
         }
         if (command == "show") {
             return Show(Parse(args, {"--collection", "--root"}), workDir, out, err);

@@ -1,5 +1,6 @@
 #include "platform/list_order.h"
 
+#include "database/ansi_fold.h"
 #include "platform/ansi_text.h"
 #include "platform/large_memory.h"
 
@@ -395,16 +396,8 @@ std::uint32_t SortKey(char16_t c)
 
 const std::array<unsigned char, 256>& ByteSortKeys()
 {
-    static const std::array<unsigned char, 256> keys = [] {
-        std::array<unsigned char, 256> table{};
-        for (int byte = 0; byte < 256; ++byte) {
-            const QString c = FromAnsi(std::string(1, static_cast<char>(byte)));
-            table[static_cast<std::size_t>(byte)] =
-                static_cast<unsigned char>(SortKey(c[0].unicode()));
-        }
-        return table;
-    }();
-    return keys;
+    // The program's one byte folding, which SortKey gives for every byte of the code page.
+    return database::kAnsiFold;
 }
 
 bool FoldedLess(const ListEntry& a, const ListEntry& b)

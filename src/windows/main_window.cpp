@@ -113,7 +113,8 @@ Form1::Form1()
       noname(Filemenu->addSeparator()),
       exitds(MakeMenuEntry(Filemenu, "exitds", QStringLiteral("E&xit"))),
       options(MakeMenu(this, "options", QStringLiteral("&Options"))),
-      search(MakeMenuEntry(options, "search", QStringLiteral("&Search For Title")))
+      search(MakeMenuEntry(options, "search", QStringLiteral("&Search For Title"))),
+      searchtext(MakeMenuEntry(options, "searchtext", QStringLiteral("Search Solve &Text...")))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(platform::ApplicationTitle());
@@ -150,6 +151,7 @@ Form1::Form1()
     });
     connect(Command1, &QPushButton::clicked, this, [] { OpenTitleSearch(); });
     connect(search, &QAction::triggered, this, [] { OpenTitleSearch(); });
+    connect(searchtext, &QAction::triggered, this, [] { OpenSolveTextSearch(); });
     connect(Command2, &QPushButton::clicked, this, [] { ShowVersionInfo(); });
     connect(versioninfo, &QAction::triggered, this, [] { ShowVersionInfo(); });
     connect(exitds, &QAction::triggered, this, &Form1::ConfirmExit);

@@ -52,6 +52,7 @@ public:
     QAction* const exitds;
     QMenu* const options;
     QAction* const search;
+    QAction* const searchtext;
 
 protected:
     // Every close request, from the close box, Alt+F4 or the desktop, asks to exit and is then

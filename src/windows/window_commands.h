@@ -13,6 +13,8 @@ void ShowFindDialog();
 void KeepFindDialogOverViewer();
 // Shows the title search window with an empty result list and the focus in its search text.
 void OpenTitleSearch();
+// Shows the solve text search window with the focus in its search text; its results stay.
+void OpenSolveTextSearch();
 // Shows the version information window with the total number of solves.
 void ShowVersionInfo();
 

@@ -1,4 +1,6 @@
+#include "database/ansi_fold.h"
 #include "platform/ansi_text.h"
+#include "platform/list_order.h"
 #include "utf8_text.h"
 
 #include <QRandomGenerator>
@@ -25,6 +27,7 @@ private slots:
     void indexOfIgnoringCaseFindsWhatFoldedTextsHold_data();
     void indexOfIgnoringCaseFindsWhatFoldedTextsHold();
     void indexOfIgnoringCaseAgreesWithFoldedTexts();
+    void byteFoldingAgreesWithTheToolkitForEveryByte();
 };
 
 void AnsiTextTest::everyByteRoundTripsAsOneCharacter()
@@ -226,6 +229,24 @@ void AnsiTextTest::indexOfIgnoringCaseAgreesWithFoldedTexts()
         const auto from = static_cast<qsizetype>(random.bounded(length + 1));
         QCOMPARE(IndexOfIgnoringCase(text, wanted, from),
                  FoldCase(text).indexOf(FoldCase(wanted), from));
+    }
+}
+
+// The byte folding of the core, which the text search uses, is the toolkit's folding of each
+// byte's character, kept as a byte: a byte whose folded character is outside the code page (the
+// micro sign) stays itself. The sorted order reads the same table.
+void AnsiTextTest::byteFoldingAgreesWithTheToolkitForEveryByte()
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString character = FromAnsi(std::string(1, static_cast<char>(byte)));
+        const char16_t folded = FoldCaseChar(character[0].unicode());
+        char expected = 0;
+        if (!EncodeAnsi(QStringView(&folded, 1), &expected)) {
+            expected = static_cast<char>(byte);
+        }
+        QCOMPARE(orvane::database::kAnsiFold[static_cast<std::size_t>(byte)],
+                 static_cast<unsigned char>(expected));
+        QCOMPARE(ByteSortKeys()[static_cast<std::size_t>(byte)], SortKey(character[0].unicode()));
     }
 }
 

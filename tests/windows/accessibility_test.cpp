@@ -6,6 +6,7 @@
 #include "windows/find_dialog.h"
 #include "windows/history_combo.h"
 #include "windows/main_window.h"
+#include "windows/solve_text_search.h"
 #include "windows/solve_viewer.h"
 #include "windows/startup.h"
 #include "windows/title_screen.h"
@@ -62,6 +63,7 @@ void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
     OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
     ShowFindDialog();
     OpenTitleSearch();
+    OpenSolveTextSearch();
     ShowVersionInfo();
     // The windows in the task bar are windows; the small tool windows beside them are dialogs.
     const struct {
@@ -73,6 +75,7 @@ void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
         {&Form3::Instance(), QAccessible::Window, QStringLiteral("Alpha")},
         {&Form8::Instance(), QAccessible::Dialog, QStringLiteral("Search for text...")},
         {&Form2::Instance(), QAccessible::Dialog, QStringLiteral("Search For Solve")},
+        {&Form6::Instance(), QAccessible::Dialog, QStringLiteral("Search Solve Text")},
         {&Form5::Instance(), QAccessible::Dialog, QStringLiteral("Version Information")},
     };
     for (const auto& [window, role, name] : expected) {

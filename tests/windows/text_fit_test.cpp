@@ -10,6 +10,7 @@
 #include "windows/find_dialog.h"
 #include "windows/history_combo.h"
 #include "windows/main_window.h"
+#include "windows/solve_text_search.h"
 #include "windows/solve_viewer.h"
 #include "windows/startup.h"
 #include "windows/tab_strip.h"
@@ -134,9 +135,10 @@ QList<QWidget*> OpenEveryWindow()
     OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
     ShowFindDialog();
     OpenTitleSearch();
+    OpenSolveTextSearch();
     ShowVersionInfo();
-    return {&Form1::Instance(), &Form3::Instance(), &Form8::Instance(), &Form2::Instance(),
-            &Form5::Instance()};
+    return {&Form1::Instance(), &Form3::Instance(), &Form8::Instance(),
+            &Form2::Instance(), &Form6::Instance(), &Form5::Instance()};
 }
 
 } // namespace

@@ -7,7 +7,7 @@ target_include_directories(orvane_window_test_support PUBLIC ${CMAKE_CURRENT_SOU
     ${CMAKE_SOURCE_DIR}/tests/platform)
 
 set(orvane_window_suites artwork_test startup_test main_window_test solve_viewer_test
-    find_dialog_test title_search_test version_info_test accessibility_test text_fit_test
+    find_dialog_test title_search_test solve_text_search_test version_info_test accessibility_test text_fit_test
     command_line_test loading_log_test palette_test)
 # Printing needs the print server that the platform's tests set up.
 if(TARGET orvane_test_print_server)

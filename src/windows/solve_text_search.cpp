@@ -1,0 +1,294 @@
+#include "windows/solve_text_search.h"
+
+#include "database/solve_search.h"
+#include "platform/ansi_text.h"
+#include "platform/key_codes.h"
+#include "platform/list_box.h"
+#include "platform/text_box.h"
+#include "platform/twips.h"
+#include "platform/window_manager.h"
+#include "windows/controls.h"
+#include "windows/history_combo.h"
+#include "windows/main_window.h"
+#include "windows/solve_viewer.h"
+#include "windows/window_commands.h"
+#include "windows/window_focus.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace orvane::windows
+{
+namespace
+{
+
+using database::CollectionId;
+
+const QString kCaption = QStringLiteral("Search Solve Text");
+const QString kSearching = QStringLiteral("Searching solves... Please wait...");
+const QString kNoneFound = QStringLiteral("No solves found containing that text...");
+const QString kFoundLead = QStringLiteral("Located ");
+const QString kFoundMiddle = QStringLiteral(" matches in ");
+const QString kFoundTail = QStringLiteral(" solves!");
+const QString kNotWholeLead = QStringLiteral(" (");
+const QString kNotWholeTail = QStringLiteral(" not read whole)");
+
+QLabel* MakeStatusLine(QWidget* parent)
+{
+    QLabel* status = MakeLabel(parent, "Label1", QString(), 120, 3180, 5895, 255);
+    status->setAccessibleDescription(QStringLiteral("Status"));
+    status->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return status;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent)
+{
+    auto* check = new QCheckBox(QStringLiteral("Match &case"), parent);
+    NameControl(check, "Check1", WithoutAccessKey(check->text()));
+    platform::PlaceTwips(check, 120, 480, 2415, 255);
+    return check;
+}
+
+platform::ListBox* MakeResultList(QWidget* parent)
+{
+    auto* list = new platform::ListBox(parent);
+    NameControl(list, "List1", QStringLiteral("Solves found"));
+    list->SetSorted(false);
+    platform::PlaceTwips(list, 120, 780, 5895, 2295);
+    return list;
+}
+
+// The A to K titles in the order of the main window's first list, then the L to Z titles as they
+// came (index order). Without the main window, both as they came.
+std::vector<Form6::Result> InCatalogueOrder(std::vector<Form6::Result> found)
+{
+    if (!Form1::Exists()) {
+        return found;
+    }
+    QHash<QString, std::size_t> firstLists;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].collection == CollectionId::AtoK) {
+            firstLists.insert(found[i].title, i);
+        }
+    }
+    std::vector<Form6::Result> ordered;
+    ordered.reserve(found.size());
+    const platform::ListBox& catalogue = *Form1::Instance().List1;
+    for (int row = 0; row < catalogue.ListCount() && !firstLists.isEmpty(); ++row) {
+        if (const auto at = firstLists.find(catalogue.List(row)); at != firstLists.end()) {
+            ordered.push_back(std::move(found[*at]));
+            firstLists.erase(at);
+        }
+    }
+    for (Form6::Result& result : found) {
+        if (result.collection == CollectionId::LtoZ) {
+            ordered.push_back(std::move(result));
+        }
+    }
+    return ordered;
+}
+
+} // namespace
+
+// One search running off the event thread. It collects what the core reports and hands it to the
+// window once it has run; the window stops it by its flag and waits for it.
+struct Form6::Search final : database::SolveSearchSink {
+    // `number` tells this search from those before it, which may have sent their reports.
+    Search(Form6* window, database::SolveSearchQuery query, unsigned searchNumber)
+        : number(searchNumber)
+    {
+        worker = std::thread([this, window, query = std::move(query)] {
+            outcome = database::SearchSolves(query, *this, stop);
+            QMetaObject::invokeMethod(
+                window, [window, number = this->number] { window->ShowResults(number); },
+                Qt::QueuedConnection);
+        });
+    }
+    ~Search() override
+    {
+        stop = true;
+        worker.join();
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    void Progress(std::size_t done, std::size_t total) override
+    {
+        const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
+        if (percent != shownPercent.exchange(percent) && bar != nullptr) {
+            QMetaObject::invokeMethod(bar, "setValue", Qt::QueuedConnection, Q_ARG(int, percent));
+        }
+    }
+    void Found(const database::TitleMatches& matches) override
+    {
+        found.push_back(
+            {platform::FromAnsi(matches.title), matches.collection,
+             static_cast<qsizetype>(matches.matchCount), static_cast<qsizetype>(matches.firstMatch),
+             matches.lines.empty() ? QString() : platform::FromAnsi(matches.lines.front().text),
+             matches.readWhole});
+    }
+
+    const unsigned number;
+    std::atomic<bool> stop{false};
+    std::atomic<int> shownPercent{0};
+    QProgressBar* bar = nullptr;
+    std::vector<Result> found;
+    database::SolveSearchOutcome outcome = database::SolveSearchOutcome::Done;
+    std::thread worker;
+};
+
+// A tool window without control box, not in the task bar, like the title search.
+Form6::Form6()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Combo1(MakeHistoryCombo(this, "Combo1", QStringLiteral("Solve text"), 120, 120, 5895, 315)),
+      Check1(MakeCheckBox(this)), List1(MakeResultList(this)), Label1(MakeStatusLine(this)),
+      ProgressBar1(MakeProgressBar(this, "ProgressBar1", QStringLiteral("Search progress"), 120,
+                                   3540, 3975, 255)),
+      command1(MakeButton(this, "command1", QStringLiteral("&Cancel"), 4200, 3480, 1815, 375))
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(kCaption);
+    setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
+    platform::PlaceWindowTwips(this, 2085, 2790, 6150, 3960);
+    setFixedSize(size());
+    platform::KeepOffTaskBar(*this);
+
+    setTabOrder(Combo1, Check1);
+    setTabOrder(Check1, List1);
+    setTabOrder(List1, command1);
+
+    connect(Combo1, &HistoryCombo::KeyPress, this, &Form6::Combo1_KeyPress);
+    connect(List1, &platform::ListBox::DblClick, this, [this] { OpenResult(List1->ListIndex()); });
+    connect(List1, &platform::ListBox::KeyPress, this, &Form6::List1_KeyPress);
+    connect(command1, &QPushButton::clicked, this, &Form6::command1_Click);
+
+    Combo1->setFocus();
+    FitCaptions(this, {{Label1,
+                        {kSearching, kNoneFound,
+                         kFoundLead + QString::number(9'999'999) + kFoundMiddle +
+                             QString::number(9'999'999) + kFoundTail + kNotWholeLead +
+                             QString::number(9'999'999) + kNotWholeTail}}});
+}
+
+Form6::~Form6()
+{
+    StopSearch();
+}
+
+void Form6::StopSearch()
+{
+    search_.reset(); // sets the stop flag and waits for the solve being scanned
+}
+
+void Form6::Combo1_KeyPress(int code)
+{
+    const QString wanted = Combo1->Text();
+    if (code != platform::kKeyEnter || wanted.isEmpty()) {
+        return;
+    }
+    Combo1->AddItem(wanted);
+    Combo1->SetText(QString());
+    StartSearch(wanted);
+}
+
+void Form6::StartSearch(const QString& text)
+{
+    StopSearch();
+    List1->Clear();
+    results_.clear();
+    ProgressBar1->setValue(0);
+    Label1->setText(kSearching);
+    searchedLength_ = text.size();
+    database::SolveSearchQuery query;
+    query.text = platform::ToAnsi(text);
+    query.matchCase = Check1->isChecked();
+    query.lines = database::SolveSearchQuery::Lines::First;
+    search_ = std::make_unique<Search>(this, std::move(query), ++searchCount_);
+    search_->bar = ProgressBar1;
+}
+
+void Form6::ShowResults(unsigned number)
+{
+    if (!search_ || search_->number != number) {
+        return; // a search stopped since
+    }
+    std::vector<Result> found = std::move(search_->found);
+    search_.reset();
+    ProgressBar1->setValue(100);
+    // A title whose solve could not be read whole is counted in the status line; it has a row
+    // only when what was read holds the text.
+    qsizetype notWhole = 0;
+    for (const Result& result : found) {
+        notWhole += result.readWhole ? 0 : 1;
+    }
+    std::erase_if(found, [](const Result& result) { return result.matches == 0; });
+    results_ = InCatalogueOrder(std::move(found));
+    qsizetype matches = 0;
+    // A row is cut to the characters the list could show at its narrowest characters' width;
+    // the list clips what is past its edge.
+    const QFontMetrics metrics(List1->font());
+    const qsizetype room =
+        List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
+    for (const Result& result : results_) {
+        matches += result.matches;
+        const QString row = result.title + QStringLiteral(" (") + QString::number(result.matches) +
+                            QStringLiteral("): ") + result.firstLine.trimmed();
+        List1->AddItem(row.left(room));
+    }
+    QString status = matches == 0 ? kNoneFound
+                                  : kFoundLead + QString::number(matches) + kFoundMiddle +
+                                        QString::number(results_.size()) + kFoundTail;
+    if (notWhole > 0) {
+        status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
+    }
+    Label1->setText(status);
+}
+
+void Form6::List1_KeyPress(int code)
+{
+    if (code == platform::kKeyEnter) {
+        OpenResult(List1->ListIndex());
+    }
+}
+
+void Form6::OpenResult(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= results_.size()) {
+        return;
+    }
+    const Result result = results_[static_cast<std::size_t>(row)];
+    Form3& viewer = ShowViewerFor(result.title);
+    viewer.setEnabled(true);
+    SetWindowFocus(viewer);
+    viewer.LoadTitle(result.title, result.collection);
+    if (result.matches > 0) {
+        viewer.Text1->SetSelection(static_cast<int>(result.firstMatch),
+                                   static_cast<int>(searchedLength_));
+    }
+    SetWindowFocus(viewer);
+}
+
+void Form6::command1_Click()
+{
+    StopSearch();
+    hide();
+}
+
+void Form6::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    command1_Click();
+}
+
+void OpenSolveTextSearch()
+{
+    Form6& search = Form6::Instance();
+    ShowInFront(search);
+    search.Combo1->setFocus();
+}
+
+} // namespace orvane::windows

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "database/collections.h"
+#include "platform/single_instance.h"
+
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace orvane::platform
+{
+class ListBox;
+}
+
+namespace orvane::windows
+{
+
+class HistoryCombo;
+
+// The solve text search window: lists every title whose solve holds a text, with its number of
+// matches and its first matching line, and opens a listed title in the solve viewer at its first
+// match.
+class Form6 final : public QWidget, public platform::SingleInstance<Form6>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Form6)
+public:
+    ~Form6() override;
+
+    // A title found, as its row in List1 stands for it.
+    struct Result {
+        QString title;
+        database::CollectionId collection = database::CollectionId::AtoK;
+        qsizetype matches = 0;
+        qsizetype firstMatch = 0; // in the solve's text, from 0
+        QString firstLine;
+        bool readWhole = true;
+    };
+
+    // True while a search runs off the event thread.
+    bool Searching() const { return search_ != nullptr; }
+
+    // Controls, laid out in the constructor.
+    HistoryCombo* const Combo1;
+    QCheckBox* const Check1;
+    platform::ListBox* const List1;
+    QLabel* const Label1;
+    QProgressBar* const ProgressBar1;
+    QPushButton* const command1;
+
+protected:
+    // A close request acts as Cancel: it stops a running search and hides the window.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Search;
+
+    // Created hidden on the first Instance(). The program only hides the window; tests unload it
+    // to start afresh.
+    Form6();
+    friend class platform::SingleInstance<Form6>;
+
+    void Combo1_KeyPress(int code);
+    void List1_KeyPress(int code);
+    void command1_Click();
+    void StartSearch(const QString& text);
+    void StopSearch();
+    void ShowResults(unsigned number);
+    void OpenResult(int row);
+
+    std::unique_ptr<Search> search_;
+    std::vector<Result> results_;
+    qsizetype searchedLength_ = 0;
+    unsigned searchCount_ = 0;
+};
+
+} // namespace orvane::windows

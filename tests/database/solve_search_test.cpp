@@ -1,0 +1,239 @@
+#include "database/solve_search.h"
+#include "fixture_database.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::database
+{
+namespace
+{
+
+using testing::FixtureDatabase;
+using testing::IndexLine;
+using testing::ScrambledBlocks;
+
+constexpr auto kAtoK = CollectionId::AtoK;
+constexpr auto kLtoZ = CollectionId::LtoZ;
+
+// Records what the search reports, one row a title: "C|TITLE|N|LINE:TEXT;...", with "|part" for a
+// solve not read whole.
+class RecordingSink final : public SolveSearchSink
+{
+public:
+    void Progress(std::size_t done, std::size_t total) override
+    {
+        lastDone = done;
+        lastTotal = total;
+    }
+    void Found(const TitleMatches& matches) override
+    {
+        std::string row = std::to_string(static_cast<int>(matches.collection)) + "|" +
+                          matches.title + "|" + std::to_string(matches.matchCount) + "|";
+        for (const MatchedLine& line : matches.lines) {
+            row += std::to_string(line.number) + ":" + line.text + ";";
+        }
+        if (!matches.readWhole) {
+            row += "|part";
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> rows;
+    std::size_t lastDone = 0;
+    std::size_t lastTotal = 0;
+};
+
+SolveSearchQuery Query(std::string_view text, bool matchCase)
+{
+    SolveSearchQuery query;
+    query.text = text;
+    query.matchCase = matchCase;
+    return query;
+}
+
+std::vector<std::string> Search(const FixtureDatabase& db, std::string_view text, bool matchCase,
+                                RecordingSink* into = nullptr)
+{
+    RecordingSink own;
+    RecordingSink& sink = into != nullptr ? *into : own;
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(SearchSolves(Query(text, matchCase), sink, stop, db.Root()),
+              SolveSearchOutcome::Done);
+    return sink.rows;
+}
+
+// The digits of 0, 1, 2, ... one after another: no stretch of them of some length recurs.
+std::string Digits(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; text.size() < length; ++i) {
+        text += std::to_string(i);
+    }
+    text.resize(length);
+    return text;
+}
+
+const std::string kDots(1020, '.');
+const std::string kDashes(1021, '-');
+const std::string kDigits = Digits(2000);
+
+// One solve per case of the table below, in both collections.
+class SolveSearchTest : public ::testing::Test
+{
+protected:
+    SolveSearchTest()
+    {
+        db.AddSolve(kAtoK, "Boundary", "Start\r\n" + kDots.substr(7) + "brass key\r\nend.");
+        db.AddSolve(kAtoK, "Trimmed", kDashes + "foo" + "  bar  ");
+        db.AddSolve(kAtoK, "Short", "Go north");
+        db.AddSolve(kAtoK, "Long", "Long\r\n" + kDigits + "\r\n.");
+        db.AddSolve(kAtoK, "Echo", "aaaa\r\n");
+        db.AddSolve(kAtoK, "Dup", "first copy");
+        const std::string twin = db.AddSolve(kAtoK, "Twin", "lighthouse west");
+        db.AddSolve(kAtoK, "Dup", "hidden zebra");
+        db.Append("ibm_a-k.map", twin.substr(0, 34) + "Beacon\r\n"); // shares Twin's solve
+        db.AddSolve(kAtoK, "\xc9mile",
+                    "\xc9"
+                    "COLE \x8a"
+                    "arka \x9fves \xb5m Stra\xdf"
+                    "e");
+        db.AddSolve(kAtoK, "Empty", "");
+        db.AddSolve(kLtoZ, "Lines", "qx one\r\nqx two\nqx three\r\r\nqx four");
+        db.AddSolve(kLtoZ, "Nul", std::string("nul\0byte", 8));
+        db.AddSolve(kLtoZ, "Twin", "lighthouse east");
+    }
+    FixtureDatabase db;
+};
+
+struct SearchCase {
+    const char* what;
+    std::string text;
+    bool matchCase;
+    std::vector<std::string> rows;
+};
+
+TEST_F(SolveSearchTest, FindsWhatTheViewerWouldShow)
+{
+    const std::vector<SearchCase> cases{
+        {"a match across a block boundary",
+         "brass key",
+         false,
+         {"1|Boundary|1|2:" + kDots.substr(7) + "brass key;"}},
+        {"the trimmed last block joins the block before",
+         "foobar",
+         false,
+         {"1|Trimmed|1|1:" + kDashes + "foobar;"}},
+        {"the blanks trimmed are not searched", "foo  bar", false, {}},
+        {"the fill never matches", "north ", false, {}},
+        {"a pattern longer than a block",
+         kDigits.substr(3, 1100),
+         false,
+         {"1|Long|1|2:" + kDigits + ";"}},
+        {"overlapping matches count, the line once", "aa", false, {"1|Echo|3|1:aaaa;"}},
+        {"a later line of a title is never searched", "zebra", false, {}},
+        {"the first line of a title is", "COPY", false, {"1|Dup|1|1:first copy;"}},
+        {"a solve shared by titles, and a title in both collections",
+         "lighthouse",
+         false,
+         {"1|Twin|1|1:lighthouse west;", "1|Beacon|1|1:lighthouse west;",
+          "2|Twin|1|1:lighthouse east;"}},
+        {"accented capitals fold",
+         "\xe9"
+         "cole \x9a"
+         "ARKA \xff",
+         false,
+         {"1|\xc9mile|1|1:\xc9"
+          "COLE \x8a"
+          "arka \x9fves \xb5m Stra\xdf"
+          "e;"}},
+        {"the micro sign and sharp s match themselves",
+         "\xb5M STRA\xdf",
+         false,
+         {"1|\xc9mile|1|1:\xc9"
+          "COLE \x8a"
+          "arka \x9fves \xb5m Stra\xdf"
+          "e;"}},
+        {"sharp s is not ss", "strasse", false, {}},
+        {"matching case refuses the other case",
+         "\xe9"
+         "cole",
+         true,
+         {}},
+        {"matching case finds the same case",
+         "\x8a"
+         "arka",
+         true,
+         {"1|\xc9mile|1|1:\xc9"
+          "COLE \x8a"
+          "arka \x9fves \xb5m Stra\xdf"
+          "e;"}},
+        {"lines end at LF, the CR before it is dropped",
+         "QX",
+         false,
+         {"2|Lines|4|1:qx one;2:qx two;3:qx three\r;4:qx four;"}},
+        {"a byte that descrambles to 0 is a blank", "nul byte", false, {"2|Nul|1|1:nul byte;"}},
+        {"an empty text finds nothing", "", false, {}},
+    };
+    for (const SearchCase& c : cases) {
+        EXPECT_EQ(Search(db, c.text, c.matchCase), c.rows) << c.what;
+    }
+}
+
+TEST_F(SolveSearchTest, ReadsEachDistinctSolveOnceAndWritesNothing)
+{
+    RecordingSink sink;
+    Search(db, "lighthouse", false, &sink);
+    EXPECT_EQ(sink.lastTotal, 12U); // 13 first lines, Beacon sharing Twin's solve
+    EXPECT_EQ(sink.lastDone, sink.lastTotal);
+    EXPECT_FALSE(std::filesystem::exists(db.Db("velm.~m_")));
+}
+
+TEST_F(SolveSearchTest, StopEndsTheSearchWithoutReports)
+{
+    RecordingSink sink;
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(SearchSolves(Query("lighthouse", false), sink, stop, db.Root()),
+              SolveSearchOutcome::Stopped);
+    EXPECT_TRUE(sink.rows.empty());
+}
+
+// Thousands of titles sharing one solve, each reported, and a later line of one of them never
+// searched, however many titles the collection holds.
+TEST(SolveSearchManyTitlesTest, ReportsEveryTitleOnceAtItsFirstLine)
+{
+    FixtureDatabase db;
+    const std::string first = db.AddSolve(kAtoK, "Title 0", "a lantern");
+    db.AddSolveIn("other.db", kLtoZ, "Other", "no light");
+    std::string lines;
+    for (int i = 1; i < 3000; ++i) {
+        lines += first.substr(0, 34) + "Title " + std::to_string(i) + "\r\n";
+    }
+    lines += IndexLine("other.db", 0, 1, "Title 7"); // points at a solve without the word
+    db.Append("ibm_a-k.map", lines);
+
+    RecordingSink sink;
+    const std::vector<std::string> rows = Search(db, "LANTERN", false, &sink);
+    ASSERT_EQ(rows.size(), 3000U);
+    EXPECT_EQ(rows[7], "1|Title 7|1|1:a lantern;");
+    EXPECT_EQ(rows.back(), "1|Title 2999|1|1:a lantern;");
+    EXPECT_EQ(sink.lastTotal, 2U);
+    EXPECT_EQ(Search(db, "no light", false), std::vector<std::string>{"2|Other|1|1:no light;"});
+}
+
+// A solve that cannot be read whole is searched in what was read and reported as such, and the
+// search goes on.
+TEST(SolveSearchFailureTest, SearchesWhatWasReadOfASolveNotReadWhole)
+{
+    FixtureDatabase db;
+    db.AddSolveIn("gone.db", kAtoK, "Gone", "brass key lost");
+    db.Remove("gone.db");
+    db.Append("cut.db", ScrambledBlocks("brass key cut\r\nmore"));
+    db.Append("ibm_l-z.map", IndexLine("cut.db", 0, 2, "Cut"));
+    db.AddSolve(kLtoZ, "Whole", "the brass key");
+
+    EXPECT_EQ(Search(db, "brass KEY", false),
+              (std::vector<std::string>{"1|Gone|0||part", "2|Cut|1|1:brass key cut;|part",
+                                        "2|Whole|1|1:the brass key;"}));
+}
+
+} // namespace
+} // namespace orvane::database

@@ -1,0 +1,183 @@
+#include "database/ansi_fold.h"
+#include "db_command.h"
+#include "fixture_database.h"
+#include "source_layout.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+namespace orvane::tools
+{
+namespace
+{
+
+using database::CollectionId;
+using testing::FixtureDatabase;
+using testing::IndexLine;
+using testing::ScrambledBlocks;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const std::filesystem::path& workDir, const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.exitCode = RunDbTool(args, out, err, workDir);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+TEST(GrepCommandTest, PrintsRowsAndTellsByItsStatus)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber Quest", "Take the BRASS key.\r\nOpen the door.\r\n");
+    db.AddSolve(CollectionId::AtoK, "Caf\xE9", "Brass, brass\nand more brass.");
+    db.AddSolve(CollectionId::LtoZ, "Amber Quest", "No key here.\r\n");
+    db.AddSolve(CollectionId::LtoZ, "-dash", "a brass band");
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    };
+    const std::vector<Case> cases{
+        {{"grep", "brass"},
+         0,
+         "1\tAmber Quest\t1\tTake the BRASS key.\n1\tCaf\xE9\t1\tBrass, brass\n"
+         "1\tCaf\xE9\t2\tand more brass.\n2\t-dash\t1\ta brass band\n"},
+        {{"grep", "brass", "--count"}, 0, "1\tAmber Quest\t1\n1\tCaf\xE9\t3\n2\t-dash\t1\n"},
+        {{"grep", "--titles", "KEY"}, 0, "1\tAmber Quest\n2\tAmber Quest\n"},
+        {{"grep", "key", "--collection", "2", "--titles"}, 0, "2\tAmber Quest\n"},
+        {{"grep", "brass", "--match-case", "--count"}, 0, "1\tCaf\xE9\t2\n2\t-dash\t1\n"},
+        {{"grep", "--", "-dash"}, 1, ""},
+        {{"grep", "lighthouse"}, 1, ""},
+        {{"grep", "brass", "--root", "elsewhere"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolRun run = RunTool(db.Root(), c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.empty(), c.exitCode < 2) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(db.Db("velm.~m_")));
+}
+
+// A solve not read whole is named on standard error, its matches printed, and the status is 2.
+TEST(GrepCommandTest, NamesEachSolveNotReadWhole)
+{
+    FixtureDatabase db;
+    db.AddSolveIn("gone.db", CollectionId::AtoK, "Gone", "brass");
+    db.Remove("gone.db");
+    db.Append("cut.db", ScrambledBlocks("the brass key"));
+    db.Append("ibm_l-z.map", IndexLine("cut.db", 0, 2, "Cut"));
+
+    const ToolRun run = RunTool(db.Root(), {"grep", "brass", "--titles"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "2\tCut\n");
+    EXPECT_NE(run.err.find("\"Gone\" of collection 1 could not be read whole"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\"Cut\" of collection 2 could not be read whole"), std::string::npos)
+        << run.err;
+}
+
+TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber Quest", "brass");
+    const std::vector<std::vector<std::string>> cases{
+        {"grep"},
+        {"grep", ""},
+        {"grep", "a", "b"},
+        {"grep", "a", "--count", "--titles"},
+        {"grep", "a", "--collection", "3"},
+        {"grep", "a", "--collection"},
+        {"grep", "a", "--match-case=yes"},
+        {"grep", "a", "--bytes"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolRun run = RunTool(db.Root(), args);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Usage: orvane-db"), std::string::npos);
+    }
+}
+
+std::string Folded(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(database::kAnsiFold[static_cast<unsigned char>(c)]);
+    }
+    return text;
+}
+
+// grep --count over the sample database against a plain fold-and-find over its unpacked source
+// folder, titles listed twice in a collection taken at their first line.
+TEST(GrepCommandTest, AgreesWithAPlainSearchOfTheUnpackedSample)
+{
+    const std::filesystem::path sample = ORVANE_SAMPLE_ROOT;
+    FixtureDatabase scratch;
+    const std::filesystem::path source = scratch.Root() / "source";
+    ASSERT_EQ(
+        RunTool(scratch.Root(), {"unpack", source.string(), "--root", sample.string()}).exitCode,
+        0);
+    struct Solve {
+        char collection;
+        std::string title;
+        std::string folded;
+    };
+    std::vector<Solve> solves;
+    for (const auto& [collection, folder] : {std::pair{'1', "ibm_a-k"}, {'2', "ibm_l-z"}}) {
+        std::string titles;
+        ASSERT_TRUE(ReadFileBytes(source / folder / "titles.txt", titles));
+        std::istringstream lines(titles);
+        std::set<std::string> seen;
+        std::string title;
+        for (int n = 1; std::getline(lines, title); ++n) {
+            std::array<char, 16> name{};
+            std::snprintf(name.data(), name.size(), "%04d.txt", n);
+            std::string text;
+            ASSERT_TRUE(ReadFileBytes(source / folder / name.data(), text));
+            if (seen.insert(title).second) {
+                solves.push_back({collection, title, Folded(text)});
+            }
+        }
+    }
+    const std::vector<std::pair<std::string, bool>> words{
+        {"the", true},        {"lighthouse", true}, {"fortune teller", true}, {"zzqqxx", false},
+        {"CH\xC2TEAU", true}, {"caf\xC9", true},    {"se\xF1or", true},
+    };
+    for (const auto& [word, present] : words) {
+        SCOPED_TRACE(word);
+        const std::string wanted = Folded(word);
+        std::string expected;
+        for (const Solve& solve : solves) {
+            std::size_t count = 0;
+            for (auto at = solve.folded.find(wanted); at != std::string::npos;
+                 at = solve.folded.find(wanted, at + 1)) {
+                ++count;
+            }
+            if (count > 0) {
+                expected += std::string(1, solve.collection) + "\t" + solve.title + "\t" +
+                            std::to_string(count) + "\n";
+            }
+        }
+        EXPECT_EQ(!expected.empty(), present);
+        const ToolRun run = RunTool(sample, {"grep", word, "--count"});
+        EXPECT_EQ(run.exitCode, present ? 0 : 1);
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+} // namespace
+} // namespace orvane::tools

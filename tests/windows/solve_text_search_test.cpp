@@ -1,0 +1,196 @@
+// The solve text search window: opened from the main window's Options menu, a search run off the
+// event thread with its status and results in the catalogues' order, opening a result at its first
+// match, and a search stopped by Cancel or by a new search.
+
+#include "list_entries.h"
+#include "platform/list_box.h"
+#include "platform/message_box.h"
+#include "platform/text_box.h"
+#include "window_test_support.h"
+#include "windows/history_combo.h"
+#include "windows/main_window.h"
+#include "windows/solve_text_search.h"
+#include "windows/solve_viewer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using orvane::database::CollectionId;
+using orvane::platform::ListBox;
+using orvane::testing::BlankFilled;
+using orvane::testing::Entries;
+using orvane::testing::WindowTestScope;
+using orvane::windows::Form1;
+using orvane::windows::Form3;
+using orvane::windows::Form6;
+
+namespace
+{
+
+const QString kSearching = QStringLiteral("Searching solves... Please wait...");
+const QString kNoneFound = QStringLiteral("No solves found containing that text...");
+
+// "Dark Tower" sorts after "Bell tower" in the A to K list although its index line comes first;
+// "Shared" is in both collections with a solve of its own in each.
+Form6& OpenSearch(WindowTestScope& scope)
+{
+    auto& database = scope.Database();
+    database.AddSolve(CollectionId::AtoK, "Dark Tower",
+                      BlankFilled("Climb the stairs.\r\nTake the BRASS key, then the brass one."));
+    database.AddSolve(CollectionId::AtoK, "Castle", BlankFilled("No key here."));
+    database.AddSolve(CollectionId::AtoK, "Bell tower", BlankFilled("Ring the brass bell."));
+    database.AddSolve(CollectionId::AtoK, "Shared", BlankFilled("A to K copper"));
+    database.AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("A brass lamp."));
+    database.AddSolve(CollectionId::LtoZ, "Shared", BlankFilled("L to Z copper"));
+    if (!orvane::testing::EnterProgram()) {
+        qWarning("The program did not start");
+    }
+    Form1::Instance().searchtext->trigger();
+    Form6& search = Form6::Instance();
+    if (!QTest::qWaitForWindowActive(&search)) {
+        qWarning("The solve text search did not become active");
+    }
+    return search;
+}
+
+void Search(Form6& search, const QString& text)
+{
+    orvane::testing::TypeText(search.Combo1, text);
+    QTest::keyClick(search.Combo1, Qt::Key_Return);
+}
+
+} // namespace
+
+class SolveTextSearchTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void searchListsTitlesInCatalogueOrder_data();
+    void searchListsTitlesInCatalogueOrder();
+    void openResultSelectsTheFirstMatch();
+    void solvesNotReadWholeAreCountedInTheStatus();
+    void cancelStopsARunningSearch();
+    void aNewSearchReplacesTheRunningOne();
+};
+
+void SolveTextSearchTest::searchListsTitlesInCatalogueOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("A to K sorted, then L to Z")
+        << "brass" << false
+        << QStringList{"Bell tower (1): Ring the brass bell.",
+                       "Dark Tower (2): Take the BRASS key, then the brass one.",
+                       "Lima (1): A brass lamp."}
+        << "Located 4 matches in 3 solves!";
+    QTest::newRow("match case")
+        << "BRASS" << true << QStringList{"Dark Tower (1): Take the BRASS key, then the brass one."}
+        << "Located 1 matches in 1 solves!";
+    QTest::newRow("a title in both collections")
+        << "copper" << false
+        << QStringList{"Shared (1): A to K copper", "Shared (1): L to Z copper"}
+        << "Located 2 matches in 2 solves!";
+    QTest::newRow("none") << "dragon" << false << QStringList{} << kNoneFound;
+}
+
+void SolveTextSearchTest::searchListsTitlesInCatalogueOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(QStringList, results);
+    QFETCH(QString, status);
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    search.Check1->setChecked(matchCase);
+
+    Search(search, text);
+    QCOMPARE(search.Label1->text(), kSearching);
+
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(), status);
+    QCOMPARE(Entries(*search.List1), results);
+    QCOMPARE(search.ProgressBar1->value(), 100);
+    QVERIFY(search.Combo1->Text().isEmpty());
+    QCOMPARE(search.Combo1->ListCount(), 1);
+    QVERIFY(!Form3::Exists());
+}
+
+void SolveTextSearchTest::openResultSelectsTheFirstMatch()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    Search(search, QStringLiteral("brass"));
+    QTRY_VERIFY(!search.Searching());
+
+    search.List1->setFocus();
+    search.List1->SetListIndex(1);
+    QTest::keyClick(search.List1, Qt::Key_Return);
+
+    QVERIFY(Form3::Exists());
+    Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("Dark Tower"));
+    QCOMPARE(viewer.Text1->SelStart(), 28);
+    QCOMPARE(viewer.Text1->SelText(), QStringLiteral("BRASS"));
+}
+
+// A solve whose data file is gone is searched in nothing and said in the status line; one whose
+// blocks run past its file's end is searched in what was read.
+void SolveTextSearchTest::solvesNotReadWholeAreCountedInTheStatus()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolveIn("gone.db", CollectionId::LtoZ, "Gone", BlankFilled("brass"));
+    scope.Database().Remove("gone.db");
+    scope.Database().Append("cut.db", orvane::testing::ScrambledBlocks("a brass cut"));
+    scope.Database().Append("ibm_l-z.map", orvane::testing::IndexLine("cut.db", 0, 2, "Cut"));
+    Form6& search = OpenSearch(scope);
+
+    Search(search, QStringLiteral("brass"));
+
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(),
+             QStringLiteral("Located 5 matches in 4 solves! (2 not read whole)"));
+    QCOMPARE(Entries(*search.List1),
+             (QStringList{"Bell tower (1): Ring the brass bell.",
+                          "Dark Tower (2): Take the BRASS key, then the brass one.",
+                          "Cut (1): a brass cut", "Lima (1): A brass lamp."}));
+}
+
+// Cancel hides the window and stops the search at once: its results never appear.
+void SolveTextSearchTest::cancelStopsARunningSearch()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    Search(search, QStringLiteral("brass"));
+    QVERIFY(search.Searching());
+
+    QTest::mouseClick(search.command1, Qt::LeftButton);
+
+    QVERIFY(!search.Searching());
+    QVERIFY(!search.isVisible());
+    QTest::qWait(0); // lets a report of the stopped search arrive, if any were sent
+    QCOMPARE(search.List1->ListCount(), 0);
+    QCOMPARE(search.Label1->text(), kSearching);
+}
+
+void SolveTextSearchTest::aNewSearchReplacesTheRunningOne()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    Search(search, QStringLiteral("brass"));
+    Search(search, QStringLiteral("copper"));
+
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(), QStringLiteral("Located 2 matches in 2 solves!"));
+    QCOMPARE(search.List1->ListCount(), 2);
+}
+
+QTEST_MAIN(SolveTextSearchTest)
+#include "solve_text_search_test.moc"
