@@ -2,7 +2,9 @@
 #include "db_command.h"
 #include "fixture_database.h"
 #include "source_layout.h"
+#include "utf8_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -49,15 +51,19 @@ TEST(GrepCommandTest, PrintsRowsAndTellsByItsStatus)
         int exitCode;
         std::string out;
     };
+    // Titles and texts are printed in UTF-8, or with --bytes as the database holds them.
     const std::vector<Case> cases{
         {{"grep", "brass"},
          0,
-         "1\tAmber Quest\t1\tTake the BRASS key.\n1\tCaf\xE9\t1\tBrass, brass\n"
-         "1\tCaf\xE9\t2\tand more brass.\n2\t-dash\t1\ta brass band\n"},
-        {{"grep", "brass", "--count"}, 0, "1\tAmber Quest\t1\n1\tCaf\xE9\t3\n2\t-dash\t1\n"},
+         "1\tAmber Quest\t1\tTake the BRASS key.\n1\tCaf\xC3\xA9\t1\tBrass, brass\n"
+         "1\tCaf\xC3\xA9\t2\tand more brass.\n2\t-dash\t1\ta brass band\n"},
+        {{"grep", "brass", "--count"}, 0, "1\tAmber Quest\t1\n1\tCaf\xC3\xA9\t3\n2\t-dash\t1\n"},
+        {{"grep", "brass", "--count", "--bytes"},
+         0,
+         "1\tAmber Quest\t1\n1\tCaf\xE9\t3\n2\t-dash\t1\n"},
         {{"grep", "--titles", "KEY"}, 0, "1\tAmber Quest\n2\tAmber Quest\n"},
         {{"grep", "key", "--collection", "2", "--titles"}, 0, "2\tAmber Quest\n"},
-        {{"grep", "brass", "--match-case", "--count"}, 0, "1\tCaf\xE9\t2\n2\t-dash\t1\n"},
+        {{"grep", "brass", "--match-case", "--count"}, 0, "1\tCaf\xC3\xA9\t2\n2\t-dash\t1\n"},
         {{"grep", "--", "-dash"}, 1, ""},
         {{"grep", "lighthouse"}, 1, ""},
         {{"grep", "brass", "--root", "elsewhere"}, 2, ""},
@@ -102,14 +108,17 @@ TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
         {"grep", "a", "--collection", "3"},
         {"grep", "a", "--collection"},
         {"grep", "a", "--match-case=yes"},
-        {"grep", "a", "--bytes"},
+        {"grep", "a", "--bytes=yes"},
+        // A character no solve can hold, as it has no Windows-1252 byte.
+        {"grep", "snow \xE2\x98\x83"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const ToolRun run = RunTool(db.Root(), args);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: orvane-db"), std::string::npos);
+        EXPECT_NE(run.err.find("; see orvane-db --help\n"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
 
@@ -129,7 +138,8 @@ TEST(GrepCommandTest, AgreesWithAPlainSearchOfTheUnpackedSample)
     FixtureDatabase scratch;
     const std::filesystem::path source = scratch.Root() / "source";
     ASSERT_EQ(
-        RunTool(scratch.Root(), {"unpack", source.string(), "--root", sample.string()}).exitCode,
+        RunTool(scratch.Root(), {"unpack", source.string(), "--root", sample.string(), "--bytes"})
+            .exitCode,
         0);
     struct Solve {
         char collection;
@@ -173,9 +183,13 @@ TEST(GrepCommandTest, AgreesWithAPlainSearchOfTheUnpackedSample)
             }
         }
         EXPECT_EQ(!expected.empty(), present);
-        const ToolRun run = RunTool(sample, {"grep", word, "--count"});
+        const ToolRun run = RunTool(sample, {"grep", word, "--count", "--bytes"});
         EXPECT_EQ(run.exitCode, present ? 0 : 1);
         EXPECT_EQ(run.out, expected);
+        // The same in UTF-8, as typed in a terminal.
+        const ToolRun typed = RunTool(sample, {"grep", Windows1252ToUtf8(word), "--count"});
+        EXPECT_EQ(typed.exitCode, present ? 0 : 1);
+        EXPECT_EQ(typed.out, Windows1252ToUtf8(expected));
     }
 }
 
