@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -172,6 +173,77 @@ TEST_P(SwapStressTest, EveryLoadShowsItsOwnSolveAndNothingOutsideIsTouched)
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SwapStressTest, ::testing::ValuesIn(SwapCases()),
                          [](const auto& test) { return test.param.name; });
+
+// The entries of db/ that are not files of the database: what loads left behind.
+int LeftEntries(const FixtureDatabase& db)
+{
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(db.Root() / "db")) {
+        const std::string name = entry.path().filename().string();
+        left += name.ends_with(".map") || name.ends_with(".db") || name == "velm.~m_" ? 0 : 1;
+    }
+    return left;
+}
+
+// Loads killed at random moments, over and over, while the scratch file is watched: it is there
+// at every look, it holds the whole solve after every kill, and what killed loads left in db/ is
+// gone after the next load.
+TEST(KilledLoadsTest, LeaveNothingBehindAndTheScratchFileWhole)
+{
+    FixtureDatabase db;
+    std::string solve;
+    for (int i = 0; solve.size() < std::size_t{99} * 1024; ++i) {
+        solve += "Step " + std::to_string(i) + " of the long solve.\r\n";
+    }
+    solve.resize(99 * 1024 - 1);
+    solve += '.';
+    db.AddSolve(CollectionId::AtoK, "T", solve);
+    RecordingViewer first;
+    ASSERT_TRUE(LoadSolve("T", CollectionId::AtoK, first, db.Root()));
+    const int folder = ::open((db.Root() / "db").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> delay(0, 4000); // microseconds before the kill
+    int kills = 0;
+    long looks = 0;
+    long missing = 0;
+    int wrong = 0;
+    const auto end = Clock::now() + kStressTime;
+    while (kills < 2000 && Clock::now() < end) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                RecordingViewer viewer;
+                LoadSolve("T", CollectionId::AtoK, viewer, db.Root());
+            }
+        }
+        const auto kill = Clock::now() + std::chrono::microseconds(delay(random));
+        do {
+            ++looks;
+            missing += ::faccessat(folder, "velm.~m_", F_OK, 0) != 0 ? 1 : 0;
+        } while (Clock::now() < kill);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ++kills;
+        wrong += db.Read("velm.~m_") != solve ? 1 : 0;
+    }
+    ::close(folder);
+    const int leftByKills = LeftEntries(db);
+    RecordingViewer after;
+    ASSERT_TRUE(LoadSolve("T", CollectionId::AtoK, after, db.Root()));
+    EXPECT_EQ(after.text, solve);
+
+    std::printf("[ stress  ] killed loads: %d kills, %d files left by them, %d after the next "
+                "load, scratch file missing at %ld of %ld looks, %d wrong\n",
+                kills, leftByKills, LeftEntries(db), missing, looks, wrong);
+    RecordProperty("kills", kills);
+    EXPECT_GT(kills, 10);
+    EXPECT_EQ(LeftEntries(db), 0);
+    EXPECT_EQ(missing, 0) << "of " << looks << " looks";
+    EXPECT_EQ(wrong, 0) << "of " << kills << " kills";
+}
 
 // Runs orvane-db show in `workDir` and gives its exit status and standard output.
 std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title)
