@@ -6,6 +6,7 @@
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <random>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -245,8 +247,10 @@ TEST(KilledLoadsTest, LeaveNothingBehindAndTheScratchFileWhole)
     EXPECT_EQ(wrong, 0) << "of " << kills << " kills";
 }
 
-// Runs orvane-db show in `workDir` and gives its exit status and standard output.
-std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title)
+// Runs orvane-db show in `workDir` and gives its exit status and standard output. The tool runs
+// with the system's default signal actions, under the file-size limit `fileSizeLimit`.
+std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title,
+                                 rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     const std::string tool = ORVANE_DB_TOOL;
     std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("show"),
@@ -259,8 +263,23 @@ std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min(fileSizeLimit, limit.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&child, tool.c_str(), &actions, &attributes, argv.data(), environ);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
     std::string out;
@@ -315,6 +334,21 @@ TEST(TwoProgramsTest, EachLoadShowsItsOwnSolve)
     EXPECT_EQ(wrong.load(), 0) << "of " << loads.load() << " loads";
     const std::string scratch = db.Read("velm.~m_");
     EXPECT_TRUE(scratch == large || scratch == small) << scratch.size() << " bytes";
+}
+
+// Under a file-size limit smaller than the solve, the tool shows the solve whole, as on a full
+// disk, and the scratch file keeps the solve it held.
+TEST(FileSizeLimitTest, ShowPrintsTheSolveAndKeepsTheScratchFile)
+{
+    FixtureDatabase db;
+    const std::string large = std::string(30000, 'l') + "\r\n" + std::string(60000, 'm') + ".";
+    const std::string small = "One block only.\r\n";
+    db.AddSolve(CollectionId::AtoK, "Large", large);
+    db.AddSolve(CollectionId::AtoK, "Small", small);
+    ASSERT_EQ(Show(db.Root(), "Small"), std::make_pair(0, small));
+
+    EXPECT_EQ(Show(db.Root(), "Large", rlim_t{64} * 1024), std::make_pair(0, large));
+    EXPECT_EQ(db.Read("velm.~m_"), small);
 }
 
 } // namespace
