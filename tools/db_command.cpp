@@ -148,14 +148,16 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         RootOf(line, workDir) / database::CollectionFor(id).indexPath;
     database::IndexLineReader index;
     if (!index.Open(indexPath)) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << '\n';
+        err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": " << index.Reason()
+            << '\n';
         return kExitFailed;
     }
     while (const auto indexLine = index.NextLine()) {
         out << database::TitleField(*indexLine) << '\n';
     }
     if (index.Failed()) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << " to its end\n";
+        err << kProgram << "cannot read " << Quoted(indexPath.string())
+            << " to its end: " << index.Reason() << '\n';
         return kExitFailed;
     }
     return kExitOk;
@@ -173,6 +175,10 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         const auto shown = ShowSolve(title, id, workDir);
         if (!shown) {
             continue;
+        }
+        if (!shown->unreadable.empty()) {
+            err << kProgram << "cannot read " << shown->unreadable << '\n';
+            return kExitFailed;
         }
         out.write(shown->text.data(), static_cast<std::streamsize>(shown->text.size()));
         out.flush();

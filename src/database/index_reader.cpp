@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -120,18 +121,28 @@ IndexLineReader::~IndexLineReader()
 
 bool IndexLineReader::Open(const std::filesystem::path& path)
 {
+    errno = 0; // left so when the file opens but is not a regular file
     return Start(OpenForReading(path));
 }
 
 bool IndexLineReader::Open(const DatabaseFolder& folder, std::string_view name)
 {
+    errno = 0; // left so when the file opens but is not a regular file
     return Start(folder.OpenForReading(name));
+}
+
+std::string IndexLineReader::Reason() const
+{
+    return error_ != 0 ? std::error_code(error_, std::generic_category()).message()
+                       : "not a regular file";
 }
 
 bool IndexLineReader::Start(FileHandle file)
 {
     Close();
     if (!file) {
+        failed_ = true;
+        error_ = errno;
         return false;
     }
     file_ = std::move(file);

@@ -328,7 +328,9 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
     result = {};
     const DatabaseFolder folder(root);
     IndexLineReader index;
-    if (!index.Open(folder, FileNameOf(CollectionFor(collection).indexPath))) {
+    const std::string_view indexName = FileNameOf(CollectionFor(collection).indexPath);
+    if (!index.Open(folder, indexName)) {
+        result.failure = std::string(indexName) + ": " + index.Reason();
         return false;
     }
     while (const auto line = index.NextLineWith(title, index_columns::kTitleStart)) {
@@ -367,6 +369,9 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         }
         result.errorNote = !shown;
         return true;
+    }
+    if (index.Failed()) {
+        result.failure = std::string(indexName) + ": " + index.Reason();
     }
     return false;
 }

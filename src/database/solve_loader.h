@@ -42,7 +42,9 @@ struct LoadReport {
     // note alone (or, when the viewer refused the note, the shortened text alone).
     bool errorNote = false;
     // What could not be read, for a log: the data file and the system's reason, or the first
-    // block it does not hold. Empty when the solve was read whole.
+    // block it does not hold. Empty when the solve was read whole. When the load found no line
+    // for the title because the index could not be opened or read to its end: the index and the
+    // system's reason.
     std::string failure;
 };
 

@@ -129,6 +129,34 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
     EXPECT_EQ(db.Read("velm.~m_"), cut.substr(0, 2048));
 }
 
+// An index that cannot be read fails list and show with the index and the system's reason, rather
+// than give an empty list or say that no solve has the title.
+TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"show", "Lantern"}, "ibm_a-k.map: No such file or directory"},
+        {{"show", "Lantern", "--collection", "2"}, "ibm_l-z.map: not a regular file"},
+        {{"list", "1"}, "ibm_a-k.map\": No such file or directory"},
+        {{"list", "2"}, "ibm_l-z.map\": not a regular file"},
+    };
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::LtoZ, "Lantern", "Go south.\r\n");
+    db.Remove("ibm_a-k.map");
+    db.Remove("ibm_l-z.map");
+    std::filesystem::create_directory(db.Db("ibm_l-z.map"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolRun run = RunInProcess(db.Root(), c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
 TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)
 {
     FixtureDatabase db;
