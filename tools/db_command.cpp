@@ -7,10 +7,12 @@
 #include "source_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace orvane::tools
@@ -93,6 +95,22 @@ std::filesystem::path RootOf(const CommandLine& line, const std::filesystem::pat
     return root == line.options.end() ? workDir : workDir / root->second;
 }
 
+// Whether everything written to `out` reached it; when not, says so on `err` with the system's
+// reason (a full disk, a closed pipe), so that a listing or solve cut short is not taken as whole.
+// The caller clears errno before it starts writing, so it holds the reason of the first write
+// that failed.
+bool OutputWritten(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (out) {
+        return true;
+    }
+    err << kProgram << "cannot write the output"
+        << (errno != 0 ? ": " + std::error_code(errno, std::generic_category()).message() : "")
+        << '\n';
+    return false;
+}
+
 void Report(const Diagnostics& diagnostics, std::ostream& err)
 {
     for (const std::string& warning : diagnostics.warnings) {
@@ -152,6 +170,7 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             << '\n';
         return kExitFailed;
     }
+    errno = 0;
     while (const auto indexLine = index.NextLine()) {
         out << database::TitleField(*indexLine) << '\n';
     }
@@ -160,7 +179,7 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             << " to its end: " << index.Reason() << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return OutputWritten(out, err) ? kExitOk : kExitFailed;
 }
 
 int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
@@ -180,8 +199,11 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             err << kProgram << "cannot read " << shown->unreadable << '\n';
             return kExitFailed;
         }
+        errno = 0;
         out.write(shown->text.data(), static_cast<std::streamsize>(shown->text.size()));
-        out.flush();
+        if (!OutputWritten(out, err)) {
+            return kExitFailed;
+        }
         if (shown->errorNote) {
             err << kProgram << "the solve " << Quoted(title)
                 << " could not be loaded whole; the text ends in the error note\n";

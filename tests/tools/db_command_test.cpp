@@ -4,6 +4,7 @@
 #include "source_layout.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -154,6 +155,25 @@ TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+// Output that cannot be written (standard output on a full disk) fails show and list with the
+// system's reason, rather than end as if the listing or the solve had been written whole.
+TEST(ShowCommandTest, OutputThatCannotBeWrittenFails)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber", Lines(200, "north"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", "Amber"}, std::vector<std::string>{"list", "1"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::ofstream full("/dev/full");
+        ASSERT_TRUE(full.is_open());
+        std::ostringstream err;
+        EXPECT_EQ(RunDbTool(args, full, err, db.Root()), 1);
+        EXPECT_NE(err.str().find("cannot write the output: No space left on device"),
+                  std::string::npos)
+            << err.str();
     }
 }
 
