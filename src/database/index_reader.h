@@ -57,6 +57,7 @@ public:
 private:
     bool Start(FileHandle file);
     bool Fill();
+    bool SkipHole();
     void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;

@@ -294,6 +294,43 @@ TEST(MediaTest, GiantIndexLineIsCutAndMemoryStaysBounded)
     EXPECT_EQ(catalogue.titles[1][1], "After");
 }
 
+// A sparse index of 8 GB (a title, a hole, the line end and one more line, a few kilobytes on
+// disk) is read without reading its hole: reading anywhere in the hole past the first line's limit
+// would fail here. The cut title and the line after it are listed and found.
+TEST(MediaTest, SparseIndexIsReadWithoutItsHole)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Sparse", "The sparse solve.\r\n");
+    std::string index = db.Read("ibm_a-k.map");
+    index.resize(index.size() - 2); // the line goes on past its title
+    db.Write("ibm_a-k.map", index);
+    const std::uintmax_t lineEnd = std::uintmax_t{8} << 30;
+    std::filesystem::resize_file(db.Db("ibm_a-k.map"), lineEnd);
+    db.Append("ibm_a-k.map", "\r\n");
+    db.AddSolve(CollectionId::AtoK, "After", "The next line's solve.\r\n");
+    // Where the system cannot keep the hole, the file takes its whole size on disk.
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(db.Db("ibm_a-k.map").c_str(), &status), 0);
+    if (status.st_blocks * 512 > (std::int64_t{1} << 20)) {
+        GTEST_SKIP() << "the file system keeps no holes";
+    }
+    testing::ReadFailure hole(db.Db("ibm_a-k.map"), std::size_t{1} << 20, lineEnd - 4096);
+
+    IgnoringCatalogue catalogue;
+    EXPECT_FALSE(LoadCollections(catalogue, db.Root()));
+    EXPECT_TRUE(catalogue.failures.empty());
+    ASSERT_EQ(catalogue.titles[0].size(), 2u);
+    EXPECT_EQ(catalogue.titles[0][1], "After");
+    RecordingViewer viewer;
+    EXPECT_TRUE(LoadSolve("After", CollectionId::AtoK, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The next line's solve.\r\n");
+    std::string cutTitle = "Sparse";
+    cutTitle.resize(index_columns::kMaxTitleLength, '\0');
+    EXPECT_TRUE(LoadSolve(cutTitle, CollectionId::AtoK, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The sparse solve.\r\n");
+}
+
 // The disk fails partway through an index: the load says which index it could not finish, rather
 // than pass the titles read so far off as the catalogue.
 TEST(MediaTest, IndexThatFailsMidFileIsReported)
