@@ -22,8 +22,10 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -43,9 +45,6 @@ constexpr int kTabWidth = 8;
 // long the connection may stay silent before it checks whether the print is to be given up.
 constexpr int kPollMilliseconds = 10;
 constexpr double kSilenceSeconds = 0.1;
-// After the deadline, how long the caller waits for the print's thread to give up before it
-// leaves the thread to end on its own.
-constexpr int kGiveUpMilliseconds = 2000;
 
 static_assert(kPrintTimedOut == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
 
@@ -66,6 +65,8 @@ struct PrintSystem {
     decltype(&httpConnect2) connect = nullptr;
     decltype(&httpSetTimeout) setTimeout = nullptr;
     decltype(&httpClose) close = nullptr;
+    decltype(&httpGetFd) getFd = nullptr;
+    decltype(&httpEncryption) setConnectionEncryption = nullptr;
     decltype(&cupsGetNamedDest) getNamedDest = nullptr;
     decltype(&cupsFreeDests) freeDests = nullptr;
     decltype(&cupsAddOption) addOption = nullptr;
@@ -105,6 +106,8 @@ const PrintSystem* Cups()
         bind(cups.connect, "httpConnect2");
         bind(cups.setTimeout, "httpSetTimeout");
         bind(cups.close, "httpClose");
+        bind(cups.getFd, "httpGetFd");
+        bind(cups.setConnectionEncryption, "httpEncryption");
         bind(cups.getNamedDest, "cupsGetNamedDest");
         bind(cups.freeDests, "cupsFreeDests");
         bind(cups.addOption, "cupsAddOption");
@@ -231,6 +234,11 @@ struct PrintJob {
     QTemporaryDir folder;
     // Set by the caller when it stops waiting; read by the thread.
     std::atomic<bool> givenUp = false;
+    // The connection's socket while it is open, which the caller shuts when it gives up, so that
+    // whatever the thread is doing on it (a handshake, a send to a slow server, a wait for an
+    // answer) ends at once. Guarded by `connection`.
+    std::mutex connection;
+    int socket = -1;
     // Set by the thread when it is done: the error number, and what the print system said of it.
     std::atomic<bool> done = false;
     int result = 0;
@@ -294,15 +302,33 @@ int SubmitDocument(PrintJob& job)
     cups.setPort(job.port);
     cups.setEncryption(job.encryption);
     const auto remaining = static_cast<int>(std::max<qint64>(1, job.deadline.remainingTime()));
+    // The connection is made plain and encrypted only once the caller can cut it and the
+    // timeout is set, so that an encryption handshake with a silent server is bounded by the
+    // deadline as every other step is.
+    const bool encrypted =
+        job.encryption == HTTP_ENCRYPTION_REQUIRED || job.encryption == HTTP_ENCRYPTION_ALWAYS;
     http_t* const http = cups.connect(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
-                                      job.encryption, 1, remaining, nullptr);
+                                      encrypted ? HTTP_ENCRYPTION_IF_REQUESTED : job.encryption, 1,
+                                      remaining, nullptr);
     if (http == nullptr) {
         job.failure = LastPrintFailure("no connection to the print server " + job.server +
                                        " port " + std::to_string(job.port));
         return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     }
+    {
+        const std::lock_guard lock(job.connection);
+        job.socket = cups.getFd(http);
+    }
+    const auto closeConnection = qScopeGuard([&cups, &job, http] {
+        const std::lock_guard lock(job.connection);
+        job.socket = -1;
+        cups.close(http);
+    });
     cups.setTimeout(http, kSilenceSeconds, KeepWaiting, &job);
-    const auto closeConnection = qScopeGuard([&cups, http] { cups.close(http); });
+    if (job.Abandoned() || (encrypted && cups.setConnectionEncryption(http, job.encryption) != 0)) {
+        job.failure = LastPrintFailure("no encrypted connection to the print server " + job.server);
+        return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    }
 
     const Destination destination(cups.getNamedDest(http, nullptr, nullptr));
     if (!destination) {
@@ -383,26 +409,27 @@ int PrintText(const QString& text, const QString& jobTitle)
         job->done = true;
     });
 
-    // Wait, painting, for the thread to end or the deadline to pass; then give the thread a moment
-    // to notice that it is given up.
+    // Wait, painting, for the thread to end or the deadline to pass. At the deadline the
+    // connection is cut, whatever is under way on it, and the thread ends at once; the caller
+    // does not wait past the deadline for it.
     QEventLoop loop;
     QTimer poll;
-    QDeadlineTimer giveUp;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job->done || (job->givenUp && giveUp.hasExpired())) {
+        if (job->done || job->deadline.hasExpired())
             loop.quit();
-        } else if (job->deadline.hasExpired() && !job->givenUp) {
-            job->givenUp = true;
-            giveUp = QDeadlineTimer(kGiveUpMilliseconds);
-        }
     });
     poll.start(kPollMilliseconds);
     if (!job->done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (!job->done) {
-        // A server that keeps the connection busy past the deadline: the thread gives up at its
-        // next silence, holding the job, which it shares.
+        job->givenUp = true;
+        {
+            const std::lock_guard lock(job->connection);
+            if (job->socket >= 0)
+                ::shutdown(job->socket, SHUT_RDWR);
+        }
+        // The thread holds the job, which it shares, until it has noticed.
         print.detach();
         return Failed(kPrintTimedOut, jobTitle, NoAnswer());
     }

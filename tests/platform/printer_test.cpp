@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 #include "test_print_server.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,13 @@ QStringList Shape(const QStringList& lines)
         shaped.append((line.startsWith(u' ') ? u"> "_s : QString()) + line.trimmed());
     }
     return shaped;
+}
+
+// The threads of the process.
+int Threads()
+{
+    return static_cast<int>(
+        QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // Undoes a change to the server's queues when the test ends, passed or not.
@@ -73,6 +81,7 @@ private slots:
     void noDefaultDestinationIsAFailureEvenWithQueues();
     void noPrintServerIsAFailure();
     void stalledServerFailsAtTheDeadlineWhileTimersRun();
+    void silentServerAskedForEncryptionLeavesNoThread();
 };
 
 void PrinterTest::init()
@@ -228,6 +237,32 @@ void PrinterTest::stalledServerFailsAtTheDeadlineWhileTimersRun()
     QCOMPARE(result, kPrintTimedOut);
     QVERIFY(stalled.Accepted() >= 1);
     QVERIFY2(ticks > 0, "no timer ran while the print waited");
+}
+
+// A server that takes a TCP connection and never answers, with encryption required (as
+// CUPS_ENCRYPTION=Required asks): the handshake is under the deadline as every other step, so
+// the print's thread is gone soon after the print has failed, rather than wait a minute for it.
+void PrinterTest::silentServerAskedForEncryptionLeavesNoThread()
+{
+    print_server::StalledServer stalled(true);
+    QVERIFY(stalled.Port() != 0);
+    SetPrintDeadline(std::chrono::milliseconds(500));
+    const int portBefore = ippPort();
+    const auto restore = qScopeGuard([portBefore] {
+        SetPrintDeadline(kPrintDeadline);
+        cupsSetServer(nullptr);
+        ippSetPort(portBefore);
+        cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
+    });
+    cupsSetServer(qPrintable(stalled.Path()));
+    ippSetPort(stalled.Port());
+    cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
+    const int threadsBefore = Threads();
+
+    QCOMPARE(PrintText(u"never answered"_s, u"Silent solve"_s), kPrintTimedOut);
+
+    QVERIFY(stalled.Accepted() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Threads(), threadsBefore, 5000);
 }
 
 QTEST_MAIN(PrinterTest)

@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <cups/cups.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -158,22 +161,39 @@ bool Administer(const QString& program, const QStringList& arguments)
     return run.ok;
 }
 
-StalledServer::StalledServer()
+StalledServer::StalledServer(bool overTcp)
 {
-    const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
-        return;
+    if (overTcp) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 ||
+            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener_, 16) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        path_ = u"127.0.0.1"_s;
+    } else {
+        const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!folder_.isValid() ||
+            static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+            return;
+        }
+        std::copy(path.begin(), path.end(), address.sun_path);
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 ||
+            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener_, 16) != 0) {
+            return;
+        }
+        path_ = QString::fromLocal8Bit(path);
     }
-    std::copy(path.begin(), path.end(), address.sun_path);
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_, 16) != 0) {
-        return;
-    }
-    path_ = QString::fromLocal8Bit(path);
     accepting_ = std::thread([this] {
         // Ends at the connection the destructor makes once it has set stopping_.
         for (;;) {
@@ -197,13 +217,27 @@ StalledServer::~StalledServer()
 {
     if (accepting_.joinable()) {
         stopping_ = true;
-        const int waking = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(path_);
-        std::copy(path.begin(), path.end(), address.sun_path);
+        int waking = -1;
+        bool woken = false;
+        if (port_ != 0) {
+            waking = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<std::uint16_t>(port_));
+            woken = ::connect(waking, reinterpret_cast<const sockaddr*>(&address),
+                              sizeof(address)) == 0;
+        } else {
+            waking = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(path_);
+            std::copy(path.begin(), path.end(), address.sun_path);
+            woken = ::connect(waking, reinterpret_cast<const sockaddr*>(&address),
+                              sizeof(address)) == 0;
+        }
         // Should the connection fail, shutting the listener down ends the wait for one as well.
-        if (::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (!woken) {
             shutdown(listener_, SHUT_RDWR);
         }
         accepting_.join();

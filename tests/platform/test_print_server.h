@@ -41,19 +41,24 @@ bool Administer(const QString& program, const QStringList& arguments);
 class StalledServer final
 {
 public:
-    StalledServer();
+    // On a local socket, or on a TCP port of 127.0.0.1 (where the print system may ask for
+    // encryption, which a local socket never has).
+    explicit StalledServer(bool overTcp = false);
     ~StalledServer();
     StalledServer(const StalledServer&) = delete;
     StalledServer& operator=(const StalledServer&) = delete;
 
     // Empty when the socket could not be made.
     QString Path() const { return path_; }
+    // The TCP port, or 0 on a local socket.
+    int Port() const { return port_; }
     // The connections accepted so far.
     int Accepted() const { return accepted_.load(); }
 
 private:
     QTemporaryDir folder_;
     QString path_;
+    int port_ = 0;
     int listener_ = -1;
     std::atomic<int> accepted_ = 0;
     std::atomic<bool> stopping_ = false;
