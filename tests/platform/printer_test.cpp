@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cups/cups.h>
@@ -82,6 +83,7 @@ private slots:
     void noPrintServerIsAFailure();
     void stalledServerFailsAtTheDeadlineWhileTimersRun();
     void silentServerAskedForEncryptionLeavesNoThread();
+    void printOverASlowLinkIsCancelledAtTheDeadline();
 };
 
 void PrinterTest::init()
@@ -263,6 +265,48 @@ void PrinterTest::silentServerAskedForEncryptionLeavesNoThread()
 
     QVERIFY(stalled.Accepted() >= 1);
     QTRY_COMPARE_WITH_TIMEOUT(Threads(), threadsBefore, 5000);
+}
+
+// A link so slow that the document would reach the server long after the deadline, though never
+// silent: the print fails at the deadline, the job it created is cancelled on the server rather
+// than printed later, and no file of the document is left in the temporary folder.
+void PrinterTest::printOverASlowLinkIsCancelledAtTheDeadline()
+{
+    print_server::SlowLink slow(2048);
+    QVERIFY(!slow.Path().isEmpty());
+    const QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    SetPrintDeadline(std::chrono::milliseconds(1500));
+    const auto restore = qScopeGuard([&tmpBefore] {
+        SetPrintDeadline(kPrintDeadline);
+        cupsSetServer(nullptr);
+        if (tmpBefore.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", tmpBefore);
+        }
+    });
+    QString text;
+    for (int i = 0; i < 3000; ++i) {
+        text += u"Step "_s + QString::number(i) + u" of a solve sent over a slow link.\r\n"_s;
+    }
+    bool documentInTemporary = false;
+    QTimer looking;
+    connect(&looking, &QTimer::timeout, this, [&] {
+        documentInTemporary = documentInTemporary || !QDir(temporary.path()).isEmpty();
+    });
+    looking.start(20);
+    cupsSetServer(qPrintable(slow.Path()));
+
+    QCOMPARE(PrintText(text, u"Slow solve"_s), kPrintTimedOut);
+
+    cupsSetServer(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(print_server::JobState(u"Slow solve"_s),
+                              static_cast<int>(IPP_JSTATE_CANCELED), 10000);
+    QVERIFY(!documentInTemporary);
+    QVERIFY(QDir(temporary.path()).isEmpty());
 }
 
 QTEST_MAIN(PrinterTest)

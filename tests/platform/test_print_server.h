@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -65,5 +66,37 @@ private:
     std::vector<int> connections_; // the accepting thread's own, closed once it has ended
     std::thread accepting_;
 };
+
+// A slow link in front of the print server: a local socket whose connections reach the server,
+// each passing its first `fastBytes` to the server at once and the rest 64 bytes every 10 ms (a
+// link that is never silent, but slow). Answers come back at full speed.
+class SlowLink final
+{
+public:
+    explicit SlowLink(std::size_t fastBytes);
+    ~SlowLink();
+    SlowLink(const SlowLink&) = delete;
+    SlowLink& operator=(const SlowLink&) = delete;
+
+    // Empty when the socket could not be made.
+    QString Path() const { return path_; }
+
+private:
+    void Carry(int client);
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::size_t fastBytes_;
+    int listener_ = -1;
+    std::atomic<bool> stopping_ = false;
+    std::mutex sockets_;
+    std::vector<int> open_; // every socket of the link, shut when it goes
+    std::vector<std::thread> threads_;
+    std::thread accepting_;
+};
+
+// The state of the last job whose title is `title` on the print server (IPP_JSTATE_...), 0 when
+// there is none.
+int JobState(const QString& title);
 
 } // namespace orvane::test_print_server
