@@ -36,7 +36,7 @@ extern "C" ssize_t __wrap_read(int descriptor, void* into, std::size_t size)
             errno = EIO;
             return -1;
         }
-        if (at >= 0 && at < gFile.failAt && static_cast<off_t>(size) > gFile.failAt - at) {
+        if (at >= 0 && at<gFile.failAt&& static_cast<off_t>(size)> gFile.failAt - at) {
             size = static_cast<std::size_t>(gFile.failAt - at);
         }
     }
