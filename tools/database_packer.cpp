@@ -5,15 +5,13 @@
 #include "database/index_reader.h"
 #include "database/index_record.h"
 #include "database/solve_loader.h"
+#include "pack_folder.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
-#include <optional>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -40,20 +38,14 @@ std::string RightAligned(std::int64_t number, std::size_t width)
     return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
 }
 
-// A file written under a temporary name beside the one it is to replace.
-struct PendingFile {
-    std::filesystem::path temporary;
-    std::filesystem::path final;
-};
-
-// Writes the files of one collection under temporary names: its index and its data files.
+// Writes the files of one collection into the folder a pack builds: its index and its data
+// files.
 class CollectionWriter final
 {
 public:
-    CollectionWriter(CollectionId id, const std::filesystem::path& dbDir,
-                     const PackOptions& options, std::vector<PendingFile>& pending,
-                     Diagnostics& diagnostics)
-        : id_(id), dbDir_(dbDir), options_(options), pending_(pending), diagnostics_(diagnostics)
+    CollectionWriter(CollectionId id, PackFolder& folder, const PackOptions& options,
+                     std::vector<std::string>& written, Diagnostics& diagnostics)
+        : id_(id), folder_(folder), options_(options), written_(written), diagnostics_(diagnostics)
     {
     }
 
@@ -74,31 +66,26 @@ public:
             for (std::size_t at = 0; at < stored.size(); at += kBlockSize) {
                 database::ScrambleBlock(database::Block(stored.data() + at, kBlockSize));
             }
-            if (std::fwrite(stored.data(), 1, stored.size(), data_->get()) != stored.size()) {
-                return Failed("cannot write " + Quoted(pending_.back().temporary.string()));
+            if (std::string why; !WriteAll(data_.get(), stored, why)) {
+                return Failed("cannot write " + Quoted(DataFileName(id_, sequence_)) + ": " + why);
             }
             size_ += static_cast<std::int64_t>(stored.size());
         }
         if (!FinishDataFile()) {
             return false;
         }
-        const std::filesystem::path indexPath =
-            dbDir_ / std::filesystem::path(database::CollectionFor(id_).indexPath).filename();
-        const std::filesystem::path temporary = TemporaryFor(indexPath);
-        pending_.push_back({temporary, indexPath});
-        if (!WriteFileBytes(temporary, index)) {
-            return Failed("cannot write " + Quoted(temporary.string()));
+        const std::string indexName =
+            std::filesystem::path(database::CollectionFor(id_).indexPath).filename().string();
+        std::string why;
+        database::FileHandle file = folder_.Create(indexName, why);
+        if (!file || !WriteAll(file.get(), index, why)) {
+            return Failed("cannot write " + Quoted(indexName) + ": " + why);
         }
-        return true;
+        written_.push_back(indexName);
+        return CloseWritten(file) || Failed("cannot write " + Quoted(indexName));
     }
 
 private:
-    static std::filesystem::path TemporaryFor(const std::filesystem::path& final)
-    {
-        return final.parent_path() /
-               (final.filename().string() + ".packing-" + std::to_string(::getpid()));
-    }
-
     bool StartDataFile(int sequence)
     {
         if (!FinishDataFile()) {
@@ -110,20 +97,20 @@ private:
         }
         sequence_ = sequence;
         size_ = 0;
-        const std::filesystem::path final = dbDir_ / DataFileName(id_, sequence);
-        const std::filesystem::path temporary = TemporaryFor(final);
-        pending_.push_back({temporary, final});
-        data_.emplace(std::fopen(temporary.c_str(), "wb"));
-        if (data_->get() == nullptr) {
-            return Failed("cannot create " + Quoted(temporary.string()));
+        const std::string name = DataFileName(id_, sequence);
+        std::string why;
+        data_ = folder_.Create(name, why);
+        if (!data_) {
+            return Failed(why);
         }
+        written_.push_back(name);
         return true;
     }
 
     bool FinishDataFile()
     {
-        if (data_ && !data_->Close()) {
-            return Failed("cannot write " + Quoted(pending_.back().temporary.string()));
+        if (!CloseWritten(data_)) {
+            return Failed("cannot write " + Quoted(written_.back()));
         }
         return true;
     }
@@ -135,11 +122,11 @@ private:
     }
 
     CollectionId id_;
-    std::filesystem::path dbDir_;
+    PackFolder& folder_;
     const PackOptions& options_;
-    std::vector<PendingFile>& pending_;
+    std::vector<std::string>& written_;
     Diagnostics& diagnostics_;
-    std::optional<database::ScopedFile> data_;
+    database::FileHandle data_;
     int sequence_ = 0;
     std::int64_t size_ = 0;
 };
@@ -153,27 +140,22 @@ bool IsFurtherDataFile(CollectionId id, const std::string& name)
            std::isdigit(static_cast<unsigned char>(name[stem.size() + 1]));
 }
 
-void RemoveStaleDataFiles(const std::filesystem::path& dbDir,
-                          const std::vector<PendingFile>& written)
+// Entries of the old db/ that a pack does not keep: its database files, further data files (of
+// which the new index names only those it wrote), and the temporary files of packs of the
+// earlier design, which wrote beside the files they replaced.
+bool DroppedByPack(std::string_view name)
 {
-    std::set<std::string> keep;
-    for (const PendingFile& file : written) {
-        keep.insert(file.final.filename().string());
-    }
-    std::error_code error;
-    std::vector<std::filesystem::path> stale;
-    for (std::filesystem::directory_iterator it(dbDir, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        for (const auto id : kIds) {
-            if (IsFurtherDataFile(id, name) && !keep.contains(name)) {
-                stale.push_back(it->path());
-            }
+    for (const auto id : kIds) {
+        const database::Collection& collection = database::CollectionFor(id);
+        if (name == std::filesystem::path(collection.indexPath).filename().string() ||
+            name == std::filesystem::path(collection.dataPath).filename().string() ||
+            IsFurtherDataFile(id, std::string(name))) {
+            return true;
         }
     }
-    for (const auto& path : stale) {
-        std::filesystem::remove(path, error);
-    }
+    const std::size_t packing = name.rfind(".packing-");
+    return packing != std::string_view::npos &&
+           name.find_first_not_of("0123456789", packing + 9) == std::string_view::npos;
 }
 
 // Reads the solve of one index record as the program shows it.
@@ -287,45 +269,24 @@ bool PackDatabase(const SourceDatabase& source, const std::filesystem::path& roo
     if (!CheckSource(source, diagnostics)) {
         return false;
     }
-    const std::filesystem::path dbDir = root / database::kDatabaseDir;
-    std::error_code error;
-    std::filesystem::create_directories(dbDir, error);
-    if (error) {
-        diagnostics.errors.push_back("cannot create " + Quoted(dbDir.string()) + ": " +
-                                     error.message());
+    PackFolder folder(root, options.step);
+    if (std::string why; !folder.Open(why)) {
+        diagnostics.errors.push_back(why);
         return false;
     }
-
-    std::vector<PendingFile> pending;
-    bool ok = true;
+    std::vector<std::string> written;
     for (const auto id : kIds) {
-        CollectionWriter writer(id, dbDir, options, pending, diagnostics);
+        CollectionWriter writer(id, folder, options, written, diagnostics);
         if (!writer.Write(source.Solves(id))) {
-            ok = false;
-            break;
+            return false;
         }
     }
-    if (!ok) {
-        for (const PendingFile& file : pending) {
-            std::filesystem::remove(file.temporary, error);
-        }
+    std::string why;
+    if (!folder.Commit(DroppedByPack, diagnostics.warnings, why)) {
+        diagnostics.errors.push_back(why);
         return false;
     }
-    // Data files first, so that a new index never names a data file that is not yet in place.
-    std::stable_partition(pending.begin(), pending.end(),
-                          [](const PendingFile& file) { return file.final.extension() != ".map"; });
-    for (const PendingFile& file : pending) {
-        std::filesystem::rename(file.temporary, file.final, error);
-        if (error) {
-            diagnostics.errors.push_back("cannot put " + Quoted(file.final.string()) +
-                                         " in place: " + error.message());
-            ok = false;
-        }
-    }
-    if (ok) {
-        RemoveStaleDataFiles(dbDir, pending);
-    }
-    return ok;
+    return true;
 }
 
 bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,

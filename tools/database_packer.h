@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pack_folder.h"
 #include "source_layout.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct PackOptions {
     // A data file takes no further solve once its size passes this offset; the next solve starts
     // a further data file.
     std::int64_t maxOffset = kMaxIndexOffset;
+    // Asked before each step of the pack (PackStep); none asks nothing.
+    PackStep step;
 };
 
 // The name of the data file number `sequence` of a collection: ibm_a-k.db for 0, then
@@ -39,10 +42,12 @@ std::int64_t BlocksFor(std::string_view text);
 // same title in one collection (the first one wins).
 bool CheckSource(const SourceDatabase& source, Diagnostics& diagnostics);
 
-// Writes the four database files (and any further data files) into `root`/db. Everything is
-// written to temporary files first and renamed into place only when all are complete; a source
-// that CheckSource refuses writes nothing at all. Data files of an earlier pack that the new
-// index no longer names are removed.
+// Writes the four database files (and any further data files) as a new `root`/db. They are
+// written into a folder of their own beside db/, which takes db/'s place in one step when all are
+// complete (PackFolder): a pack that fails or is interrupted leaves db/ as it was, and a source
+// that CheckSource refuses writes nothing at all. The new db/ keeps the old one's permissions and
+// the entries that are not database files (the scratch file, files of one's own); data files of
+// an earlier pack that the new index no longer names are dropped.
 bool PackDatabase(const SourceDatabase& source, const std::filesystem::path& root,
                   Diagnostics& diagnostics, const PackOptions& options = {});
 

@@ -9,6 +9,7 @@
 #include "utf8_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -130,6 +131,21 @@ std::string Printed(const CommandLine& line, std::string_view bytes)
     return line.bytes ? std::string(bytes) : Windows1252ToUtf8(bytes);
 }
 
+// Whether everything written to `out` reached it; when not, says so on `err` with the system's
+// reason (a full disk, a closed pipe), so that a listing or solve cut short is not taken as whole.
+// The caller clears errno before it starts writing, so it holds the reason of the first write
+// that failed.
+bool OutputWritten(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (out) {
+        return true;
+    }
+    err << kProgram << "cannot write the output" << (errno != 0 ? ": " + SystemMessage(errno) : "")
+        << '\n';
+    return false;
+}
+
 void Report(const Diagnostics& diagnostics, std::ostream& err)
 {
     for (const std::string& warning : diagnostics.warnings) {
@@ -189,19 +205,20 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         RootOf(line, workDir) / database::CollectionFor(id).indexPath;
     database::IndexLineReader index;
     if (!index.Open(indexPath)) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
-            << ReadFailureReason(indexPath) << '\n';
+        err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": " << index.Reason()
+            << '\n';
         return kExitFailed;
     }
+    errno = 0;
     while (const auto indexLine = index.NextLine()) {
         out << Printed(line, database::TitleField(*indexLine)) << '\n';
     }
     if (index.Failed()) {
         err << kProgram << "cannot read " << Quoted(indexPath.string())
-            << " to its end: " << SystemMessage(index.Error()) << '\n';
+            << " to its end: " << index.Reason() << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return OutputWritten(out, err) ? kExitOk : kExitFailed;
 }
 
 int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
@@ -234,9 +251,16 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         if (!shown) {
             continue;
         }
+        if (!shown->unreadable.empty()) {
+            err << kProgram << "cannot read " << shown->unreadable << '\n';
+            return kExitFailed;
+        }
+        errno = 0;
         const std::string text = Printed(line, shown->text);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
+        if (!OutputWritten(out, err)) {
+            return kExitFailed;
+        }
         if (shown->errorNote) {
             err << kProgram << "the solve " << Quoted(title)
                 << " could not be loaded whole; the text ends in the error note\n";

@@ -31,9 +31,12 @@ std::optional<ShownSolve> ShowSolve(std::string_view title, database::Collection
     CapturingViewer viewer;
     database::LoadReport report;
     if (!database::LoadSolve(title, collection, viewer, root, &report)) {
+        if (!report.failure.empty()) {
+            return ShownSolve{{}, false, report.failure};
+        }
         return std::nullopt;
     }
-    return ShownSolve{std::move(viewer.text), report.errorNote};
+    return ShownSolve{std::move(viewer.text), report.errorNote, {}};
 }
 
 } // namespace orvane::tools

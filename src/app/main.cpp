@@ -5,6 +5,7 @@
 #include "windows/startup.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ void Write(std::FILE* stream, const std::string& text)
 
 int main(int argc, char* argv[])
 {
+    // A write past the file-size limit fails with EFBIG, as on a full disk, rather than end the
+    // program: the load then shows the solve without staging it.
+    std::signal(SIGXFSZ, SIG_IGN);
     using orvane::windows::CommandLine;
     const std::vector<std::string> args(argv, argv + argc);
     const CommandLine line = orvane::windows::ParseCommandLine(args);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <system_error>
 
 namespace orvane::database
 {
@@ -53,10 +52,8 @@ std::optional<CollectionId> LoadCollections(CatalogueSink& sink, const std::file
     }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (indexes[i].Failed()) {
-            sink.ReadFailed(
-                kCollections[i].id,
-                std::string(FileNameOf(kCollections[i].indexPath)) + ": " +
-                    std::error_code(indexes[i].Error(), std::generic_category()).message());
+            sink.ReadFailed(kCollections[i].id, std::string(FileNameOf(kCollections[i].indexPath)) +
+                                                    ": " + indexes[i].Reason());
             break;
         }
     }

@@ -32,8 +32,8 @@ public:
 
 // Reads both index files in one interleaved pass with one shared line counter: line k of each
 // file adds its title to that collection's catalogue and sets its bar to (k - 1) / scale * 100,
-// held at 100. An index that cannot be opened reads as empty. An index that cannot be read to its
-// end (the disk reports a failure) ends the load: the result names its collection, and the
+// held at 100. An index that cannot be opened (gone, or not a regular file) or cannot be read to
+// its end (the disk reports a failure) ends the load: the result names its collection, and the
 // catalogues hold only part of the titles. Nothing when both were read whole. `root` holds db/.
 std::optional<CollectionId> LoadCollections(CatalogueSink& sink,
                                             const std::filesystem::path& root = {});

@@ -79,6 +79,10 @@ std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size, 
     return got;
 }
 
+// A handle on a folder only names files in it, so it needs no right to list the folder: a
+// folder that can be entered but not listed (mode 0711, as shared home folders are) opens.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 std::string EntryNameIgnoringCase(int folder, std::string_view name)
 {
     std::string exact(name);
@@ -109,7 +113,7 @@ std::string EntryNameIgnoringCase(int folder, std::string_view name)
 std::filesystem::path DatabaseDirOf(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root.empty() ? std::filesystem::path(".") : root;
-    const FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileHandle handle(::open(folder.c_str(), kFolderFlags));
     if (!handle) {
         return root / kDatabaseDir;
     }
@@ -117,7 +121,7 @@ std::filesystem::path DatabaseDirOf(const std::filesystem::path& root)
 }
 
 DatabaseFolder::DatabaseFolder(const std::filesystem::path& root)
-    : folder_(::open(DatabaseDirOf(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : folder_(::open(DatabaseDirOf(root).c_str(), kFolderFlags))
 {
 }
 

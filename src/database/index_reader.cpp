@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -120,18 +121,28 @@ IndexLineReader::~IndexLineReader()
 
 bool IndexLineReader::Open(const std::filesystem::path& path)
 {
+    errno = 0; // left so when the file opens but is not a regular file
     return Start(OpenForReading(path));
 }
 
 bool IndexLineReader::Open(const DatabaseFolder& folder, std::string_view name)
 {
+    errno = 0; // left so when the file opens but is not a regular file
     return Start(folder.OpenForReading(name));
+}
+
+std::string IndexLineReader::Reason() const
+{
+    return error_ != 0 ? std::error_code(error_, std::generic_category()).message()
+                       : "not a regular file";
 }
 
 bool IndexLineReader::Start(FileHandle file)
 {
     Close();
     if (!file) {
+        failed_ = true;
+        error_ = errno;
         return false;
     }
     file_ = std::move(file);
@@ -162,6 +173,10 @@ bool IndexLineReader::Fill()
     if (!file_ || eof_) {
         return false;
     }
+    if (skipRest_ && begin_ == end_ && !SkipHole()) {
+        eof_ = true;
+        return false;
+    }
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -180,6 +195,25 @@ bool IndexLineReader::Fill()
     }
     end_ += static_cast<std::size_t>(got);
     return true;
+}
+
+// A hole of a sparse file reads as NUL bytes, which hold no line end: while the rest of a cut line
+// is skipped, the reader goes on at the file's next data, so an index of a few gigabytes of holes
+// (its size set far past its content) costs a few system calls rather than reading them all.
+// False when no data comes after the hole. File systems that cannot tell where data is leave the
+// reader where it was.
+bool IndexLineReader::SkipHole()
+{
+    const off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
+    if (at < 0) {
+        return true;
+    }
+    if (::lseek(file_.get(), at, SEEK_DATA) >= 0) {
+        return true;
+    }
+    const bool noData = errno == ENXIO;
+    ::lseek(file_.get(), at, SEEK_SET);
+    return !noData;
 }
 
 bool IndexLineReader::AtEnd()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,8 @@ public:
     IndexLineReader(const IndexLineReader&) = delete;
     IndexLineReader& operator=(const IndexLineReader&) = delete;
 
-    // False when the file cannot be opened for reading (a directory cannot).
+    // False when the file cannot be opened for reading (a directory cannot); the reader has then
+    // failed (Failed, Reason).
     bool Open(const std::filesystem::path& path);
     // The same for a file of the database folder, opened relative to its handle.
     bool Open(const DatabaseFolder& folder, std::string_view name);
@@ -38,8 +40,11 @@ public:
     // True when the file reported a failure before its end: the lines handed out are not all
     // of them.
     bool Failed() const { return failed_; }
-    // The system's error number for that failure.
+    // The system's error number for that failure (0 when the file opened but is not a regular
+    // file).
     int Error() const { return error_; }
+    // The system's words for that failure.
+    std::string Reason() const;
 
     // The next line, valid until the next call; nothing at the end of the file.
     std::optional<std::string_view> NextLine();
@@ -52,6 +57,7 @@ public:
 private:
     bool Start(FileHandle file);
     bool Fill();
+    bool SkipHole();
     void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;

@@ -9,10 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <signal.h>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,32 +81,115 @@ bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSi
     return ok;
 }
 
-// A new file of the database folder that this load alone writes.
+// The staged solve: a file of the database folder that this load alone writes. It has no name
+// while it is written (an unnamed file of the folder), so a load that is killed or fails leaves
+// nothing behind; it is named only once whole, just before it takes the scratch file's place.
+// Where the file system has no unnamed files, it is written under a name of its own from the start.
 struct StagedFile {
     FileHandle file;
-    std::string name;
+    std::string name;         // empty while the file has no name
     std::int64_t written = 0; // bytes that reached the file
     bool complete = false;    // the whole text reached it
 };
 
-// Writes the text to a new file of the database folder, made with a name no other file has (the
-// scratch file's name, this process's number and a count). Only bytes the file took are
-// counted: on a full disk the file holds the front of the text, and nothing else.
-StagedFile Stage(const DatabaseFolder& folder, std::string_view text)
+// The names staged files take: the scratch file's name, this process's number and a random part
+// that no one can foresee, so a file or link planted in db/ never stands in the way.
+constexpr char kStagingSeparator = '.';
+
+std::string StagingName()
 {
+    std::array<unsigned char, 8> random{};
+    std::size_t got = 0;
+    while (got < random.size()) {
+        const ssize_t put = ::getrandom(random.data() + got, random.size() - got, 0);
+        if (put < 0 && errno != EINTR) {
+            break;
+        }
+        got += put > 0 ? static_cast<std::size_t>(put) : 0;
+    }
     static std::atomic<unsigned> sequence{0};
-    StagedFile staged;
-    for (int attempt = 0; attempt < 16 && !staged.file; ++attempt) {
-        std::string name = std::string(kScratchName) + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(sequence++);
-        staged.file = FileHandle(::openat(
-            folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (staged.file) {
-            staged.name = std::move(name);
-        } else if (errno != EEXIST) {
-            return staged; // read-only media, or no room for another file
+    std::string name = std::string(kScratchName) + kStagingSeparator + std::to_string(::getpid()) +
+                       kStagingSeparator;
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+        name += kDigits[byte >> 4U];
+        name += kDigits[byte & 15U];
+    }
+    // The count keeps names apart even where the system gives no random bytes.
+    return name + kStagingSeparator + std::to_string(sequence++);
+}
+
+// Removes the staged files that loads of this user left when they were killed between naming a
+// staged file and putting it in the scratch file's place (or, on file systems without unnamed
+// files, while writing it): regular files under the staging names of a process that no longer
+// runs. A file of a process that runs, of another user, or anything but a regular file stays.
+void RemoveLeftStagedFiles(const DatabaseFolder& folder)
+{
+    const int listing = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* const entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const std::string prefix = std::string(kScratchName) + kStagingSeparator;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string_view::npos || digits > 9 ||
+            rest[digits] != kStagingSeparator) {
+            continue;
+        }
+        const auto process = static_cast<pid_t>(std::stol(std::string(rest.substr(0, digits))));
+        if (process <= 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat status {
+        };
+        if (::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlinkat(folder.get(), entry->d_name, 0);
         }
     }
+    ::closedir(entries);
+}
+
+// Opens the file the text is staged in: an unnamed file of the database folder, else a file under
+// a new staging name.
+FileHandle OpenStagingFile(const DatabaseFolder& folder, std::string& name)
+{
+    FileHandle file(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    if (file || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return file;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string candidate = StagingName();
+        file = FileHandle(::openat(folder.get(), candidate.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file) {
+            name = std::move(candidate);
+            return file;
+        }
+        if (errno != EEXIST) {
+            break; // read-only media, or no room for another file
+        }
+    }
+    return file;
+}
+
+// Writes the text to a new file of the database folder. Only bytes the file took are counted: on
+// a full disk, or past the file-size limit, the file holds the front of the text and is not
+// complete.
+StagedFile Stage(const DatabaseFolder& folder, std::string_view text)
+{
+    StagedFile staged;
+    staged.file = OpenStagingFile(folder, staged.name);
     while (staged.file && staged.written < static_cast<std::int64_t>(text.size())) {
         const ssize_t put = ::write(staged.file.get(), text.data() + staged.written,
                                     text.size() - static_cast<std::size_t>(staged.written));
@@ -121,32 +207,60 @@ StagedFile Stage(const DatabaseFolder& folder, std::string_view text)
 
 // Whether a new file may take the place of the scratch file: nothing stands there, or a regular
 // file that could be written in place. A read-only scratch file, one on read-only media, and
-// anything that is not a regular file (a directory, a named pipe, a symbolic link) stay.
-bool MayReplaceScratchFile(const DatabaseFolder& folder)
+// anything that is not a regular file (a directory, a named pipe, a symbolic link) stay. `mode`
+// gets the permissions of the scratch file that stands there, if any.
+bool MayReplaceScratchFile(const DatabaseFolder& folder, std::optional<mode_t>& mode)
 {
     struct stat status {
     };
     if (::fstatat(folder.get(), kScratchName.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT;
     }
+    mode = status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
     return S_ISREG(status.st_mode) &&
            ::faccessat(folder.get(), kScratchName.data(), W_OK, AT_EACCESS) == 0;
 }
 
-// The staged file becomes the scratch file. Only the name's entry is replaced, so a file linked
-// under that name elsewhere keeps its content, and a load running at the same time in another
-// process leaves either its own solve there or this one, never a mix. The old entry is removed
-// before the rename rather than renamed over: ext4 flushes a file renamed over another at once,
-// and removing the replaced file would then wait for that write at the next load. When the
-// staged file cannot take the scratch file's place, it goes.
-void Publish(const DatabaseFolder& folder, const StagedFile& staged)
+// Gives the unnamed staged file a staging name in the folder. False when it cannot be linked.
+bool NameStagedFile(const DatabaseFolder& folder, StagedFile& staged)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(staged.file.get());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = StagingName();
+        if (::linkat(AT_FDCWD, self.c_str(), folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT &&
+             ::linkat(staged.file.get(), "", folder.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {
+            staged.name = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The staged file, once whole, becomes the scratch file: it is renamed over it, so the scratch
+// file is replaced in one step and is never missing. Only the name's entry is replaced, so a file
+// linked under that name elsewhere keeps its content, and a load running at the same time in
+// another process leaves either its own solve there or this one, never a mix. The new scratch
+// file keeps the permissions of the one it replaces. A staged file that is not whole, or cannot
+// take the scratch file's place, goes, and the scratch file stays as it was.
+void Publish(const DatabaseFolder& folder, StagedFile& staged)
 {
     if (!staged.file) {
         return;
     }
-    if (!MayReplaceScratchFile(folder) ||
-        (::unlinkat(folder.get(), kScratchName.data(), 0) != 0 && errno != ENOENT) ||
-        ::renameat(folder.get(), staged.name.c_str(), folder.get(), kScratchName.data()) != 0) {
+    std::optional<mode_t> mode;
+    const bool replace = staged.complete && MayReplaceScratchFile(folder, mode);
+    if (replace && mode) {
+        ::fchmod(staged.file.get(), *mode);
+    }
+    if (replace && (!staged.name.empty() || NameStagedFile(folder, staged)) &&
+        ::renameat(folder.get(), staged.name.c_str(), folder.get(), kScratchName.data()) == 0) {
+        return;
+    }
+    if (!staged.name.empty()) {
         ::unlinkat(folder.get(), staged.name.c_str(), 0);
     }
 }
@@ -214,7 +328,9 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
     result = {};
     const DatabaseFolder folder(root);
     IndexLineReader index;
-    if (!index.Open(folder, FileNameOf(CollectionFor(collection).indexPath))) {
+    const std::string_view indexName = FileNameOf(CollectionFor(collection).indexPath);
+    if (!index.Open(folder, indexName)) {
+        result.failure = std::string(indexName) + ": " + index.Reason();
         return false;
     }
     while (const auto line = index.NextLineWith(title, index_columns::kTitleStart)) {
@@ -225,9 +341,12 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         index.Close();
         std::string text;
         const bool ok = ReadSolve(record, folder, viewer, text, result.failure);
-        const StagedFile staged =
-            staging == Staging::ScratchFile ? Stage(folder, text) : StagedFile{};
-        Publish(folder, staged);
+        StagedFile staged{};
+        if (staging == Staging::ScratchFile) {
+            RemoveLeftStagedFiles(folder);
+            staged = Stage(folder, text);
+            Publish(folder, staged);
+        }
 
         bool shown = false;
         if (staged.complete) {
@@ -250,6 +369,9 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         }
         result.errorNote = !shown;
         return true;
+    }
+    if (index.Failed()) {
+        result.failure = std::string(indexName) + ": " + index.Reason();
     }
     return false;
 }

@@ -42,7 +42,9 @@ struct LoadReport {
     // note alone (or, when the viewer refused the note, the shortened text alone).
     bool errorNote = false;
     // What could not be read, for a log: the data file and the system's reason, or the first
-    // block it does not hold. Empty when the solve was read whole.
+    // block it does not hold. Empty when the solve was read whole. When the load found no line
+    // for the title because the index could not be opened or read to its end: the index and the
+    // system's reason.
     std::string failure;
 };
 
@@ -56,12 +58,14 @@ enum class Staging { ScratchFile, None };
 // whether or not its solve could be read; failures while loading are reported only by the error
 // note under the text (and in `report`). `root` holds db/.
 //
-// The solve is staged in a new file of db/, written by this load alone, and the text the viewer
-// gets is read back from that file's own handle, at most as many bytes as reached it. Once
-// written, the new file takes the place of the scratch file, unless something other than a
-// writable regular file stands there. When no new file can be written (db/ on read-only media,
-// a full disk), the viewer gets the text just read, without a note: the solve the user asked
-// for was read whole. With Staging::None no file is written, as when none can be.
+// The solve is staged in a new file of db/ that has no name while it is written, so a load that
+// is killed or fails leaves nothing behind, and the text the viewer gets is read back from that
+// file's own handle, at most as many bytes as reached it. Once whole, the new file is renamed over
+// the scratch file in one step, keeping the scratch file's permissions, unless something other
+// than a writable regular file stands there. When the solve cannot be staged whole (db/ on
+// read-only media, a full disk, the file-size limit), the staging is dropped, the scratch file
+// stays as it was, and the viewer gets the text just read, without a note: the solve the user
+// asked for was read whole. With Staging::None no file is written, as when none can be.
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
                const std::filesystem::path& root = {}, LoadReport* report = nullptr,
                Staging staging = Staging::ScratchFile);

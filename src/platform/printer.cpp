@@ -4,9 +4,9 @@
 #include "platform/logging.h"
 #include "platform/paper_size.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -15,15 +15,16 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -43,9 +44,10 @@ constexpr int kTabWidth = 8;
 // long the connection may stay silent before it checks whether the print is to be given up.
 constexpr int kPollMilliseconds = 10;
 constexpr double kSilenceSeconds = 0.1;
-// After the deadline, how long the caller waits for the print's thread to give up before it
-// leaves the thread to end on its own.
-constexpr int kGiveUpMilliseconds = 2000;
+// How much of the document is sent at a time, between looks at whether the print is given up.
+constexpr qsizetype kSendChunk = qsizetype{16} * 1024;
+// How long cancelling a job that a failed print created may take.
+constexpr int kCancelMilliseconds = 5000;
 
 static_assert(kPrintTimedOut == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
 
@@ -66,11 +68,17 @@ struct PrintSystem {
     decltype(&httpConnect2) connect = nullptr;
     decltype(&httpSetTimeout) setTimeout = nullptr;
     decltype(&httpClose) close = nullptr;
+    decltype(&httpGetFd) getFd = nullptr;
+    decltype(&httpEncryption) setConnectionEncryption = nullptr;
     decltype(&cupsGetNamedDest) getNamedDest = nullptr;
     decltype(&cupsFreeDests) freeDests = nullptr;
     decltype(&cupsAddOption) addOption = nullptr;
     decltype(&cupsFreeOptions) freeOptions = nullptr;
-    decltype(&cupsPrintFile2) printFile = nullptr;
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+    decltype(&cupsCancelJob2) cancelJob = nullptr;
     decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
     decltype(&cupsFindDestDefault) findDestDefault = nullptr;
     decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
@@ -105,11 +113,17 @@ const PrintSystem* Cups()
         bind(cups.connect, "httpConnect2");
         bind(cups.setTimeout, "httpSetTimeout");
         bind(cups.close, "httpClose");
+        bind(cups.getFd, "httpGetFd");
+        bind(cups.setConnectionEncryption, "httpEncryption");
         bind(cups.getNamedDest, "cupsGetNamedDest");
         bind(cups.freeDests, "cupsFreeDests");
         bind(cups.addOption, "cupsAddOption");
         bind(cups.freeOptions, "cupsFreeOptions");
-        bind(cups.printFile, "cupsPrintFile2");
+        bind(cups.createJob, "cupsCreateJob");
+        bind(cups.startDocument, "cupsStartDocument");
+        bind(cups.writeRequestData, "cupsWriteRequestData");
+        bind(cups.finishDocument, "cupsFinishDocument");
+        bind(cups.cancelJob, "cupsCancelJob2");
         bind(cups.copyDestInfo, "cupsCopyDestInfo");
         bind(cups.findDestDefault, "cupsFindDestDefault");
         bind(cups.freeDestInfo, "cupsFreeDestInfo");
@@ -169,10 +183,10 @@ QStringList PrintedLines(const QString& text)
 
 // Writes the text as a PDF document in a fixed-pitch font on paper of the given size, one printed
 // line per line of text; a line too long for the page carries on on the next printed line.
-bool WriteDocument(const QString& path, const QString& text, const QString& jobTitle,
+bool WriteDocument(QIODevice* document, const QString& text, const QString& jobTitle,
                    const QPageSize& pageSize)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(document);
     writer.setTitle(jobTitle);
     writer.setCreator(ApplicationTitle());
     writer.setPageLayout(QPageLayout(
@@ -221,16 +235,16 @@ struct PrintJob {
     int port = 0;
     http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
     QString text;
-    QString documentPath;
     QString jobTitle;
-    std::string document;
     std::string title;
     QDeadlineTimer deadline;
-    // The folder of the document: it goes with the job, so a thread still sending the document
-    // after the caller has given up finds it there.
-    QTemporaryDir folder;
     // Set by the caller when it stops waiting; read by the thread.
     std::atomic<bool> givenUp = false;
+    // The connection's socket while it is open, which the caller shuts when it gives up, so that
+    // whatever the thread is doing on it (a handshake, a send to a slow server, a wait for an
+    // answer) ends at once. Guarded by `connection`.
+    std::mutex connection;
+    int socket = -1;
     // Set by the thread when it is done: the error number, and what the print system said of it.
     std::atomic<bool> done = false;
     int result = 0;
@@ -284,6 +298,21 @@ QPageSize DefaultPaper(http_t* http, cups_dest_t* destination)
     return SystemPaperSize();
 }
 
+// Cancels the job `id` on the server over a connection of its own (the print's own may be cut),
+// within kCancelMilliseconds.
+void CancelJob(PrintJob& job, const char* destination, int id)
+{
+    const PrintSystem& cups = *Cups();
+    http_t* const http = cups.connect(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
+                                      job.encryption, 1, kCancelMilliseconds, nullptr);
+    const bool cancelled = http != nullptr && cups.cancelJob(http, destination, id, 0) <=
+                                                  IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (http != nullptr)
+        cups.close(http);
+    job.failure += cancelled ? "; the job was cancelled"
+                             : "; the job " + std::to_string(id) + " could not be cancelled";
+}
+
 // The print's thread: finds the default destination, writes the document on its paper and hands
 // it over, over a connection of its own that gives up at the deadline.
 int SubmitDocument(PrintJob& job)
@@ -294,15 +323,33 @@ int SubmitDocument(PrintJob& job)
     cups.setPort(job.port);
     cups.setEncryption(job.encryption);
     const auto remaining = static_cast<int>(std::max<qint64>(1, job.deadline.remainingTime()));
+    // The connection is made plain and encrypted only once the caller can cut it and the
+    // timeout is set, so that an encryption handshake with a silent server is bounded by the
+    // deadline as every other step is.
+    const bool encrypted =
+        job.encryption == HTTP_ENCRYPTION_REQUIRED || job.encryption == HTTP_ENCRYPTION_ALWAYS;
     http_t* const http = cups.connect(job.server.c_str(), job.port, nullptr, AF_UNSPEC,
-                                      job.encryption, 1, remaining, nullptr);
+                                      encrypted ? HTTP_ENCRYPTION_IF_REQUESTED : job.encryption, 1,
+                                      remaining, nullptr);
     if (http == nullptr) {
         job.failure = LastPrintFailure("no connection to the print server " + job.server +
                                        " port " + std::to_string(job.port));
         return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     }
+    {
+        const std::lock_guard lock(job.connection);
+        job.socket = cups.getFd(http);
+    }
+    const auto closeConnection = qScopeGuard([&cups, &job, http] {
+        const std::lock_guard lock(job.connection);
+        job.socket = -1;
+        cups.close(http);
+    });
     cups.setTimeout(http, kSilenceSeconds, KeepWaiting, &job);
-    const auto closeConnection = qScopeGuard([&cups, http] { cups.close(http); });
+    if (job.Abandoned() || (encrypted && cups.setConnectionEncryption(http, job.encryption) != 0)) {
+        job.failure = LastPrintFailure("no encrypted connection to the print server " + job.server);
+        return LastPrintError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    }
 
     const Destination destination(cups.getNamedDest(http, nullptr, nullptr));
     if (!destination) {
@@ -310,9 +357,11 @@ int SubmitDocument(PrintJob& job)
         return LastPrintError(IPP_STATUS_ERROR_NOT_FOUND);
     }
 
-    if (!WriteDocument(job.documentPath, job.text, job.jobTitle,
-                       DefaultPaper(http, destination.get()))) {
-        job.failure = "the document could not be written to " + job.document;
+    // The document is made in memory: no file of it is left anywhere, however the print ends.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    if (!WriteDocument(&document, job.text, job.jobTitle, DefaultPaper(http, destination.get()))) {
+        job.failure = "the document could not be made";
         return static_cast<int>(IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR);
     }
 
@@ -323,16 +372,37 @@ int SubmitDocument(PrintJob& job)
         const cups_option_t& option = destination->options[i];
         optionCount = cups.addOption(option.name, option.value, optionCount, &options);
     }
-    optionCount = cups.addOption("document-format", CUPS_FORMAT_PDF, optionCount, &options);
-
-    const int id = cups.printFile(http, destination->name, job.document.c_str(), job.title.c_str(),
-                                  optionCount, options);
+    const int id = cups.createJob(http, destination->name, job.title.c_str(), optionCount, options);
     cups.freeOptions(optionCount, options);
     if (id <= 0) {
         job.failure = LastPrintFailure(std::string("the printer ") + destination->name +
                                        " did not take the job");
         return LastPrintError(IPP_STATUS_ERROR_INTERNAL);
     }
+    // From here on a job exists on the server: a print that does not end well cancels it, so
+    // that nothing is printed of a print reported as failed.
+    auto cancel = qScopeGuard([&] { CancelJob(job, destination->name, id); });
+    const QByteArray& bytes = document.data();
+    if (cups.startDocument(http, destination->name, id, job.title.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        job.failure = LastPrintFailure("the document could not be sent");
+        return LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += kSendChunk) {
+        const auto size = static_cast<std::size_t>(std::min(kSendChunk, bytes.size() - at));
+        if (job.Abandoned() ||
+            cups.writeRequestData(http, bytes.constData() + at, size) != HTTP_STATUS_CONTINUE) {
+            job.failure = LastPrintFailure("the document could not be sent");
+            return LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+        }
+    }
+    if (cups.finishDocument(http, destination->name) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+        job.Abandoned()) {
+        job.failure = LastPrintFailure("the printer " + std::string(destination->name) +
+                                       " did not take the document");
+        return LastPrintError(IPP_STATUS_ERROR_INTERNAL);
+    }
+    cancel.dismiss();
     return 0;
 }
 
@@ -360,11 +430,6 @@ int PrintText(const QString& text, const QString& jobTitle)
     auto job = std::make_shared<PrintJob>();
     job->deadline = QDeadlineTimer(g_printDeadline);
 
-    if (!job->folder.isValid()) {
-        return Failed(static_cast<int>(IPP_STATUS_ERROR_INTERNAL), jobTitle,
-                      u"no folder for the document: "_s + job->folder.errorString());
-    }
-    const QString path = job->folder.filePath(u"solve.pdf"_s);
     const PrintSystem* const cups = Cups();
     if (cups == nullptr) {
         return Failed(static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE), jobTitle,
@@ -374,35 +439,34 @@ int PrintText(const QString& text, const QString& jobTitle)
     job->port = cups->port();
     job->encryption = cups->encryption();
     job->text = text;
-    job->documentPath = path;
     job->jobTitle = jobTitle;
-    job->document = QFile::encodeName(path).toStdString();
     job->title = jobTitle.toStdString();
     std::thread print([job] {
         job->result = SubmitDocument(*job);
         job->done = true;
     });
 
-    // Wait, painting, for the thread to end or the deadline to pass; then give the thread a moment
-    // to notice that it is given up.
+    // Wait, painting, for the thread to end or the deadline to pass. At the deadline the
+    // connection is cut, whatever is under way on it, and the thread ends at once; the caller
+    // does not wait past the deadline for it.
     QEventLoop loop;
     QTimer poll;
-    QDeadlineTimer giveUp;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job->done || (job->givenUp && giveUp.hasExpired())) {
+        if (job->done || job->deadline.hasExpired())
             loop.quit();
-        } else if (job->deadline.hasExpired() && !job->givenUp) {
-            job->givenUp = true;
-            giveUp = QDeadlineTimer(kGiveUpMilliseconds);
-        }
     });
     poll.start(kPollMilliseconds);
     if (!job->done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (!job->done) {
-        // A server that keeps the connection busy past the deadline: the thread gives up at its
-        // next silence, holding the job, which it shares.
+        job->givenUp = true;
+        {
+            const std::lock_guard lock(job->connection);
+            if (job->socket >= 0)
+                ::shutdown(job->socket, SHUT_RDWR);
+        }
+        // The thread holds the job, which it shares, until it has noticed.
         print.detach();
         return Failed(kPrintTimedOut, jobTitle, NoAnswer());
     }

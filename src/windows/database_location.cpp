@@ -5,6 +5,8 @@
 
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace orvane::windows
@@ -71,9 +73,15 @@ DatabaseLookup FindDatabase(const std::string& option)
 {
     DatabaseLookup lookup;
     if (!option.empty()) {
-        std::error_code error;
-        if (!fs::exists(option, error)) {
+        struct stat status {
+        };
+        if (::stat(option.c_str(), &status) != 0 && errno == ENOENT) {
             lookup.error = "there is no database folder '" + option + "'";
+        } else if (const int reason = errno; status.st_mode == 0) {
+            // The folder may well be there, but the system cannot reach it by that path (a
+            // path too long, a loop of symbolic links, no right to enter a folder on the way).
+            lookup.error = "the database folder '" + option + "' cannot be opened: " +
+                           std::error_code(reason, std::generic_category()).message();
         } else if (!IsFolder(option)) {
             lookup.error = "the database folder '" + option + "' is not a folder";
         } else if (const fs::path inside = database::DatabaseDirOf(option);

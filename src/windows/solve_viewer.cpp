@@ -148,6 +148,11 @@ bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
             << "the solve of \"" << title << "\" in collection " << static_cast<int>(collection)
             << " could not be read whole: " << QString::fromStdString(report.failure);
     }
+    if (!found) {
+        // The caption already names this title: the text of the solve on view before is not
+        // its text.
+        viewer_->ReplaceText({});
+    }
     return found;
 }
 

@@ -29,7 +29,8 @@ public:
     ~Form3() override;
 
     // Loads the solve of `title` from the collection into this viewer (the caller has set the
-    // caption and shown the viewer). True when the collection's index holds the title.
+    // caption and shown the viewer). True when the collection's index holds the title; otherwise
+    // the viewer shows no text.
     bool LoadTitle(const QString& title, database::CollectionId collection);
 
     // Controls, laid out in the constructor.

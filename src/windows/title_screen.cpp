@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <new>
+#include <optional>
 
 namespace orvane::windows
 {
@@ -111,6 +113,13 @@ QString IndexReadFailedMessage(database::CollectionId collection)
            QStringLiteral("!\r\n\r\nPlease check the disk and try again!");
 }
 
+// Shown when the titles do not fit in memory.
+QString OutOfMemoryMessage()
+{
+    return QStringLiteral("Error! Not enough memory to read the titles!\r\n\r\nPlease close "
+                          "other programs and try again!");
+}
+
 } // namespace
 
 // Controls are made in the order of their members: a container before what it holds.
@@ -178,7 +187,20 @@ void Form4::Command2_Click()
     // does not return before it is shown, so the button cannot be pressed twice.
     Form1& main = Form1::Instance();
     CatalogueFiller filler(main, ProgressBar3, ProgressBar4);
-    if (const auto failed = database::LoadCollections(filler)) {
+    std::optional<database::CollectionId> failed;
+    try {
+        failed = database::LoadCollections(filler);
+    } catch (const std::bad_alloc&) {
+        // The catalogues take more memory than the system gives (an index of millions of short
+        // lines under a memory limit): what they hold goes first, so the message can be shown,
+        // and the program ends as for an index it cannot read.
+        Form1::Unload();
+        qCDebug(platform::LoadingLog) << "the titles did not fit in the memory the system gives";
+        platform::MsgBox(OutOfMemoryMessage(), platform::kButtonsOk);
+        platform::EndProgram(kIndexReadFailedStatus);
+        return;
+    }
+    if (failed) {
         // Part of the titles could not be read: the program ends rather than offer a catalogue
         // with titles missing as the whole.
         platform::MsgBox(IndexReadFailedMessage(*failed), platform::kButtonsOk);

@@ -1,9 +1,13 @@
 #include "database/collection_loader.h"
 #include "database/index_record.h"
+#include "database/solve_loader.h"
 #include "fixture_database.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane::database
@@ -35,6 +39,10 @@ public:
                          std::to_string(value));
         last[static_cast<int>(collection) - 1] = value;
     }
+    void ReadFailed(CollectionId collection, std::string_view why) override
+    {
+        failures.push_back(std::to_string(static_cast<int>(collection)) + ": " + std::string(why));
+    }
 
     struct Expected {
         std::uint64_t bytes;
@@ -44,6 +52,7 @@ public:
     std::vector<Expected> expected[2];
     std::vector<std::string> events;
     std::vector<std::string> titles[2];
+    std::vector<std::string> failures;
     float last[2] = {-1, -1};
 };
 
@@ -137,17 +146,69 @@ TEST(LoadCollectionsTest, KeepsFileOrderEmptyTitlesAndNoLineEndCharacters)
               (std::vector<std::string>{"Zulu", "alpha", "", "Mike", "", " Tail "}));
 }
 
-TEST(LoadCollectionsTest, MissingIndexReadsAsEmpty)
+// An index that cannot be opened when the catalogues are loaded (moved away after the start-up
+// check, or not a regular file) is a failure to read it, as a read error is: the load names its
+// collection and the index with the system's reason, rather than pass an empty list off as it.
+TEST(LoadCollectionsTest, IndexThatCannotBeOpenedIsAReadFailure)
+{
+    struct Case {
+        std::string name;
+        std::function<void(FixtureDatabase&)> setup;
+        CollectionId failed;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"A to K index gone", [](FixtureDatabase& db) { db.Remove("ibm_a-k.map"); },
+         CollectionId::AtoK, "1: ibm_a-k.map: No such file or directory"},
+        {"L to Z index a folder",
+         [](FixtureDatabase& db) {
+             db.Remove("ibm_l-z.map");
+             std::filesystem::create_directory(db.Db("ibm_l-z.map"));
+         },
+         CollectionId::LtoZ, "2: ibm_l-z.map: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDatabase db;
+        db.Write("ibm_a-k.map", Lines(1, "A"));
+        db.Write("ibm_l-z.map", Lines(1, "L"));
+        c.setup(db);
+        RecordingCatalogue catalogue;
+        EXPECT_EQ(LoadCollections(catalogue, db.Root()), c.failed);
+        EXPECT_EQ(catalogue.failures, std::vector<std::string>{c.failure});
+    }
+}
+
+// A database folder that can be entered but not listed (mode 0711 for others, as shared home
+// folders are) is read whole: its files are opened by name. Run as a user without the right to
+// list it: root's right to read any folder is given up in a child process.
+TEST(LoadCollectionsTest, FolderThatCanBeEnteredButNotListedIsRead)
 {
     FixtureDatabase db;
-    db.Remove("ibm_a-k.map");
-    db.Write("ibm_l-z.map", Lines(1, "L"));
-    RecordingCatalogue catalogue;
-
-    LoadCollections(catalogue, db.Root());
-
-    EXPECT_TRUE(catalogue.titles[0].empty());
-    EXPECT_EQ(catalogue.titles[1], std::vector<std::string>{"L0"});
+    db.AddSolve(CollectionId::AtoK, "Amber", "Go north.\r\n");
+    db.AddSolve(CollectionId::LtoZ, "Lantern", "Go south.\r\n");
+    std::filesystem::permissions(db.Root() / "db", std::filesystem::perms(0311));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(3);
+        }
+        RecordingCatalogue catalogue;
+        testing::RecordingViewer viewer;
+        const bool read = !LoadCollections(catalogue, db.Root()) &&
+                          catalogue.titles[0] == std::vector<std::string>{"Amber"} &&
+                          catalogue.titles[1] == std::vector<std::string>{"Lantern"};
+        const bool loaded = LoadSolve("Lantern", CollectionId::LtoZ, viewer, db.Root()) &&
+                            viewer.text == "Go south.\r\n";
+        ::_exit((read ? 0 : 1) + (loaded ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(db.Root() / "db", std::filesystem::perms(0755));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the catalogues, 2: the solve, 3: no user to run as";
 }
 
 // Lines are read in large chunks: a line end split across two chunks, and a line longer than a

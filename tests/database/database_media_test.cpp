@@ -9,9 +9,12 @@
 #include "read_failure.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -59,6 +62,8 @@ struct MediaCase {
     std::function<void(FixtureDatabase&, Mounts&, std::string& skip)> setup;
     // Whether the scratch file holds what it should after the load.
     std::function<bool(const FixtureDatabase&)> scratchAfter;
+    // The file-size limit the load runs under, if any.
+    rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
 void PrintTo(const MediaCase& c, std::ostream* out)
@@ -121,8 +126,8 @@ std::vector<MediaCase> MediaCases()
          [](const FixtureDatabase& db) {
              return std::filesystem::file_size(db.Db(kScratch)) == (std::uintmax_t{1} << 30);
          }},
-        // 20 KB free for a solve of 99 blocks: the scratch file takes the front of the text that
-        // fits, and nothing past it.
+        // 20 KB free for a solve of 99 blocks: the staging is not whole, so it is dropped and the
+        // scratch file keeps the solve it held.
         {"FullDisk",
          [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
              const std::filesystem::path dir = db.Root() / "db";
@@ -140,11 +145,36 @@ std::vector<MediaCase> MediaCases()
              ASSERT_GT(free, 20u * 1024);
              db.Write("filler", std::string(free - std::size_t{20} * 1024, 'f'));
          },
+         [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
+        // A file-size limit below the solve's size is a full disk to the load.
+        {"FileSizeLimit", [](FixtureDatabase& db, Mounts&, std::string&) { LoadOther(db); },
+         [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }, rlim_t{64} * 1024},
+        // A scratch file only its owner may read stays so when a load replaces it.
+        {"PrivateScratch",
+         [](FixtureDatabase& db, Mounts&, std::string&) {
+             LoadOther(db);
+             ASSERT_EQ(::chmod(db.Db(kScratch).c_str(), 0600), 0);
+         },
          [](const FixtureDatabase& db) {
-             const auto scratch = ScratchOf(db);
-             return scratch && !scratch->empty() && scratch->size() < kWanted.size() &&
-                    kWanted.starts_with(*scratch);
+             struct stat status {
+             };
+             return HoldsWanted(db) && ::stat(db.Db(kScratch).c_str(), &status) == 0 &&
+                    (status.st_mode & 0777) == 0600;
          }},
+        // Links planted at the names a load of this process could stage under, pointing outside
+        // db/: none is written through, and the scratch file still gets the solve.
+        {"LinksPlantedAtStagingNames",
+         [](FixtureDatabase& db, Mounts&, std::string&) {
+             LoadOther(db);
+             db.Write("../precious.txt", "must stay as it is");
+             for (int i = 0; i < 4096; ++i) {
+                 std::filesystem::create_symlink("../precious.txt",
+                                                 db.Db(std::string(kScratch) + "." +
+                                                       std::to_string(::getpid()) + "." +
+                                                       std::to_string(i)));
+             }
+         },
+         HoldsWanted},
     };
 }
 
@@ -170,7 +200,16 @@ TEST_P(MediaTest, ShowsTheSolveAskedForAndChangesNoOtherFile)
     LoadReport report;
     const long resident = testing::ResidentKiB();
     testing::ResetPeakMemory();
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = std::min(c.fileSizeLimit, limit.rlim_max);
+    // As the programs do: a write past the limit fails rather than ends the process.
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_TRUE(LoadSolve("Wanted", CollectionId::AtoK, viewer, db.Root(), &report));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::signal(SIGXFSZ, signalBefore);
     EXPECT_LT(testing::PeakResidentKiB() - resident, kMemoryBoundKiB);
 
     EXPECT_TRUE(viewer.text == kWanted)
@@ -253,6 +292,43 @@ TEST(MediaTest, GiantIndexLineIsCutAndMemoryStaysBounded)
     ASSERT_EQ(catalogue.titles[1].size(), 2u);
     EXPECT_TRUE(catalogue.titles[1][0] == cutTitle) << catalogue.titles[1][0].size();
     EXPECT_EQ(catalogue.titles[1][1], "After");
+}
+
+// A sparse index of 8 GB (a title, a hole, the line end and one more line, a few kilobytes on
+// disk) is read without reading its hole: reading anywhere in the hole past the first line's limit
+// would fail here. The cut title and the line after it are listed and found.
+TEST(MediaTest, SparseIndexIsReadWithoutItsHole)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Sparse", "The sparse solve.\r\n");
+    std::string index = db.Read("ibm_a-k.map");
+    index.resize(index.size() - 2); // the line goes on past its title
+    db.Write("ibm_a-k.map", index);
+    const std::uintmax_t lineEnd = std::uintmax_t{8} << 30;
+    std::filesystem::resize_file(db.Db("ibm_a-k.map"), lineEnd);
+    db.Append("ibm_a-k.map", "\r\n");
+    db.AddSolve(CollectionId::AtoK, "After", "The next line's solve.\r\n");
+    // Where the system cannot keep the hole, the file takes its whole size on disk.
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(db.Db("ibm_a-k.map").c_str(), &status), 0);
+    if (status.st_blocks * 512 > (std::int64_t{1} << 20)) {
+        GTEST_SKIP() << "the file system keeps no holes";
+    }
+    testing::ReadFailure hole(db.Db("ibm_a-k.map"), std::size_t{1} << 20, lineEnd - 4096);
+
+    IgnoringCatalogue catalogue;
+    EXPECT_FALSE(LoadCollections(catalogue, db.Root()));
+    EXPECT_TRUE(catalogue.failures.empty());
+    ASSERT_EQ(catalogue.titles[0].size(), 2u);
+    EXPECT_EQ(catalogue.titles[0][1], "After");
+    RecordingViewer viewer;
+    EXPECT_TRUE(LoadSolve("After", CollectionId::AtoK, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The next line's solve.\r\n");
+    std::string cutTitle = "Sparse";
+    cutTitle.resize(index_columns::kMaxTitleLength, '\0');
+    EXPECT_TRUE(LoadSolve(cutTitle, CollectionId::AtoK, viewer, db.Root()));
+    EXPECT_EQ(viewer.text, "The sparse solve.\r\n");
 }
 
 // The disk fails partway through an index: the load says which index it could not finish, rather

@@ -6,6 +6,7 @@
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +14,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -173,8 +176,81 @@ TEST_P(SwapStressTest, EveryLoadShowsItsOwnSolveAndNothingOutsideIsTouched)
 INSTANTIATE_TEST_SUITE_P(Swaps, SwapStressTest, ::testing::ValuesIn(SwapCases()),
                          [](const auto& test) { return test.param.name; });
 
-// Runs orvane-db show in `workDir` and gives its exit status and standard output.
-std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title)
+// The entries of db/ that are not files of the database: what loads left behind.
+int LeftEntries(const FixtureDatabase& db)
+{
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(db.Root() / "db")) {
+        const std::string name = entry.path().filename().string();
+        left += name.ends_with(".map") || name.ends_with(".db") || name == "velm.~m_" ? 0 : 1;
+    }
+    return left;
+}
+
+// Loads killed at random moments, over and over, while the scratch file is watched: it is there
+// at every look, it holds the whole solve after every kill, and what killed loads left in db/ is
+// gone after the next load.
+TEST(KilledLoadsTest, LeaveNothingBehindAndTheScratchFileWhole)
+{
+    FixtureDatabase db;
+    std::string solve;
+    for (int i = 0; solve.size() < std::size_t{99} * 1024; ++i) {
+        solve += "Step " + std::to_string(i) + " of the long solve.\r\n";
+    }
+    solve.resize(99 * 1024 - 1);
+    solve += '.';
+    db.AddSolve(CollectionId::AtoK, "T", solve);
+    RecordingViewer first;
+    ASSERT_TRUE(LoadSolve("T", CollectionId::AtoK, first, db.Root()));
+    const int folder = ::open((db.Root() / "db").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> delay(0, 4000); // microseconds before the kill
+    int kills = 0;
+    long looks = 0;
+    long missing = 0;
+    int wrong = 0;
+    const auto end = Clock::now() + kStressTime;
+    while (kills < 2000 && Clock::now() < end) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                RecordingViewer viewer;
+                LoadSolve("T", CollectionId::AtoK, viewer, db.Root());
+            }
+        }
+        const auto kill = Clock::now() + std::chrono::microseconds(delay(random));
+        do {
+            ++looks;
+            missing += ::faccessat(folder, "velm.~m_", F_OK, 0) != 0 ? 1 : 0;
+        } while (Clock::now() < kill);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ++kills;
+        wrong += db.Read("velm.~m_") != solve ? 1 : 0;
+    }
+    ::close(folder);
+    const int leftByKills = LeftEntries(db);
+    RecordingViewer after;
+    ASSERT_TRUE(LoadSolve("T", CollectionId::AtoK, after, db.Root()));
+    EXPECT_EQ(after.text, solve);
+
+    std::printf("[ stress  ] killed loads: %d kills, %d files left by them, %d after the next "
+                "load, scratch file missing at %ld of %ld looks, %d wrong\n",
+                kills, leftByKills, LeftEntries(db), missing, looks, wrong);
+    RecordProperty("kills", kills);
+    EXPECT_GT(kills, 10);
+    EXPECT_EQ(LeftEntries(db), 0);
+    EXPECT_EQ(missing, 0) << "of " << looks << " looks";
+    EXPECT_EQ(wrong, 0) << "of " << kills << " kills";
+}
+
+// Runs orvane-db show in `workDir` and gives its exit status and standard output. The tool runs
+// with the system's default signal actions, under the file-size limit `fileSizeLimit`.
+std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std::string& title,
+                                 rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     const std::string tool = ORVANE_DB_TOOL;
     std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("show"),
@@ -187,8 +263,23 @@ std::pair<int, std::string> Show(const std::filesystem::path& workDir, const std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min(fileSizeLimit, limit.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&child, tool.c_str(), &actions, &attributes, argv.data(), environ);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
     std::string out;
@@ -243,6 +334,21 @@ TEST(TwoProgramsTest, EachLoadShowsItsOwnSolve)
     EXPECT_EQ(wrong.load(), 0) << "of " << loads.load() << " loads";
     const std::string scratch = db.Read("velm.~m_");
     EXPECT_TRUE(scratch == large || scratch == small) << scratch.size() << " bytes";
+}
+
+// Under a file-size limit smaller than the solve, the tool shows the solve whole, as on a full
+// disk, and the scratch file keeps the solve it held.
+TEST(FileSizeLimitTest, ShowPrintsTheSolveAndKeepsTheScratchFile)
+{
+    FixtureDatabase db;
+    const std::string large = std::string(30000, 'l') + "\r\n" + std::string(60000, 'm') + ".";
+    const std::string small = "One block only.\r\n";
+    db.AddSolve(CollectionId::AtoK, "Large", large);
+    db.AddSolve(CollectionId::AtoK, "Small", small);
+    ASSERT_EQ(Show(db.Root(), "Small"), std::make_pair(0, small));
+
+    EXPECT_EQ(Show(db.Root(), "Large", rlim_t{64} * 1024), std::make_pair(0, large));
+    EXPECT_EQ(db.Read("velm.~m_"), small);
 }
 
 } // namespace

@@ -126,7 +126,8 @@ std::vector<Operation> Operations()
          }},
         {"CollectBoth", Solve, collects(4)},
         {"CollectWithoutIndex", without("ibm_a-k.map"), collects(1)},
-        {"CollectFromDirectory", directoryAt("ibm_l-z.map"), collects(3)},
+        // An index that cannot be opened ends the load after the first line of the other.
+        {"CollectFromDirectory", directoryAt("ibm_l-z.map"), collects(1)},
     };
 }
 

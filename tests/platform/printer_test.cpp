@@ -1,7 +1,9 @@
 #include "platform/printer.h"
 #include "test_print_server.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cups/cups.h>
@@ -35,6 +37,13 @@ QStringList Shape(const QStringList& lines)
         shaped.append((line.startsWith(u' ') ? u"> "_s : QString()) + line.trimmed());
     }
     return shaped;
+}
+
+// The threads of the process.
+int Threads()
+{
+    return static_cast<int>(
+        QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // Undoes a change to the server's queues when the test ends, passed or not.
@@ -73,6 +82,8 @@ private slots:
     void noDefaultDestinationIsAFailureEvenWithQueues();
     void noPrintServerIsAFailure();
     void stalledServerFailsAtTheDeadlineWhileTimersRun();
+    void silentServerAskedForEncryptionLeavesNoThread();
+    void printOverASlowLinkIsCancelledAtTheDeadline();
 };
 
 void PrinterTest::init()
@@ -228,6 +239,74 @@ void PrinterTest::stalledServerFailsAtTheDeadlineWhileTimersRun()
     QCOMPARE(result, kPrintTimedOut);
     QVERIFY(stalled.Accepted() >= 1);
     QVERIFY2(ticks > 0, "no timer ran while the print waited");
+}
+
+// A server that takes a TCP connection and never answers, with encryption required (as
+// CUPS_ENCRYPTION=Required asks): the handshake is under the deadline as every other step, so
+// the print's thread is gone soon after the print has failed, rather than wait a minute for it.
+void PrinterTest::silentServerAskedForEncryptionLeavesNoThread()
+{
+    print_server::StalledServer stalled(true);
+    QVERIFY(stalled.Port() != 0);
+    SetPrintDeadline(std::chrono::milliseconds(500));
+    const int portBefore = ippPort();
+    const auto restore = qScopeGuard([portBefore] {
+        SetPrintDeadline(kPrintDeadline);
+        cupsSetServer(nullptr);
+        ippSetPort(portBefore);
+        cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
+    });
+    cupsSetServer(qPrintable(stalled.Path()));
+    ippSetPort(stalled.Port());
+    cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
+    const int threadsBefore = Threads();
+
+    QCOMPARE(PrintText(u"never answered"_s, u"Silent solve"_s), kPrintTimedOut);
+
+    QVERIFY(stalled.Accepted() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Threads(), threadsBefore, 5000);
+}
+
+// A link so slow that the document would reach the server long after the deadline, though never
+// silent: the print fails at the deadline, the job it created is cancelled on the server rather
+// than printed later, and no file of the document is left in the temporary folder.
+void PrinterTest::printOverASlowLinkIsCancelledAtTheDeadline()
+{
+    print_server::SlowLink slow(2048);
+    QVERIFY(!slow.Path().isEmpty());
+    const QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    SetPrintDeadline(std::chrono::milliseconds(1500));
+    const auto restore = qScopeGuard([&tmpBefore] {
+        SetPrintDeadline(kPrintDeadline);
+        cupsSetServer(nullptr);
+        if (tmpBefore.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", tmpBefore);
+        }
+    });
+    QString text;
+    for (int i = 0; i < 3000; ++i) {
+        text += u"Step "_s + QString::number(i) + u" of a solve sent over a slow link.\r\n"_s;
+    }
+    bool documentInTemporary = false;
+    QTimer looking;
+    connect(&looking, &QTimer::timeout, this, [&] {
+        documentInTemporary = documentInTemporary || !QDir(temporary.path()).isEmpty();
+    });
+    looking.start(20);
+    cupsSetServer(qPrintable(slow.Path()));
+
+    QCOMPARE(PrintText(text, u"Slow solve"_s), kPrintTimedOut);
+
+    cupsSetServer(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(print_server::JobState(u"Slow solve"_s),
+                              static_cast<int>(IPP_JSTATE_CANCELED), 10000);
+    QVERIFY(!documentInTemporary);
+    QVERIFY(QDir(temporary.path()).isEmpty());
 }
 
 QTEST_MAIN(PrinterTest)

@@ -8,8 +8,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cups/cups.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -158,22 +162,39 @@ bool Administer(const QString& program, const QStringList& arguments)
     return run.ok;
 }
 
-StalledServer::StalledServer()
+StalledServer::StalledServer(bool overTcp)
 {
-    const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
-        return;
+    if (overTcp) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 ||
+            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener_, 16) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        path_ = u"127.0.0.1"_s;
+    } else {
+        const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!folder_.isValid() ||
+            static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+            return;
+        }
+        std::copy(path.begin(), path.end(), address.sun_path);
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 ||
+            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener_, 16) != 0) {
+            return;
+        }
+        path_ = QString::fromLocal8Bit(path);
     }
-    std::copy(path.begin(), path.end(), address.sun_path);
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_, 16) != 0) {
-        return;
-    }
-    path_ = QString::fromLocal8Bit(path);
     accepting_ = std::thread([this] {
         // Ends at the connection the destructor makes once it has set stopping_.
         for (;;) {
@@ -197,13 +218,27 @@ StalledServer::~StalledServer()
 {
     if (accepting_.joinable()) {
         stopping_ = true;
-        const int waking = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(path_);
-        std::copy(path.begin(), path.end(), address.sun_path);
+        int waking = -1;
+        bool woken = false;
+        if (port_ != 0) {
+            waking = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<std::uint16_t>(port_));
+            woken = ::connect(waking, reinterpret_cast<const sockaddr*>(&address),
+                              sizeof(address)) == 0;
+        } else {
+            waking = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(path_);
+            std::copy(path.begin(), path.end(), address.sun_path);
+            woken = ::connect(waking, reinterpret_cast<const sockaddr*>(&address),
+                              sizeof(address)) == 0;
+        }
         // Should the connection fail, shutting the listener down ends the wait for one as well.
-        if (::connect(waking, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (!woken) {
             shutdown(listener_, SHUT_RDWR);
         }
         accepting_.join();
@@ -215,6 +250,160 @@ StalledServer::~StalledServer()
     if (listener_ >= 0) {
         close(listener_);
     }
+}
+
+namespace
+{
+
+int ConnectLocal(const QByteArray& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+        return -1;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection >= 0 &&
+        ::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        close(connection);
+        return -1;
+    }
+    return connection;
+}
+
+bool SendAll(int to, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = send(to, bytes, size, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace
+
+SlowLink::SlowLink(std::size_t fastBytes) : fastBytes_(fastBytes)
+{
+    const QByteArray path = QFile::encodeName(folder_.filePath(u"slow.sock"_s));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+        return;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, 16) != 0) {
+        return;
+    }
+    path_ = QString::fromLocal8Bit(path);
+    accepting_ = std::thread([this] {
+        for (;;) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0 && errno == EINTR) {
+                continue;
+            }
+            if (client < 0 || stopping_) {
+                if (client >= 0) {
+                    close(client);
+                }
+                break;
+            }
+            Carry(client);
+        }
+    });
+}
+
+void SlowLink::Carry(int client)
+{
+    const int server = ConnectLocal(qgetenv("CUPS_SERVER"));
+    const std::lock_guard lock(sockets_);
+    open_.push_back(client);
+    if (server < 0) {
+        shutdown(client, SHUT_RDWR);
+        return;
+    }
+    open_.push_back(server);
+    // Answers: at full speed.
+    threads_.emplace_back([client, server] {
+        char chunk[4096];
+        for (ssize_t got; (got = recv(server, chunk, sizeof chunk, 0)) > 0;) {
+            if (!SendAll(client, chunk, static_cast<std::size_t>(got))) {
+                break;
+            }
+        }
+        shutdown(client, SHUT_RDWR);
+    });
+    // Requests: the first bytes at once, then slowly.
+    threads_.emplace_back([this, client, server] {
+        std::size_t passed = 0;
+        char chunk[4096];
+        for (;;) {
+            const std::size_t want = passed < fastBytes_ ? sizeof chunk : 64;
+            const ssize_t got = recv(client, chunk, want, 0);
+            if (got <= 0 || !SendAll(server, chunk, static_cast<std::size_t>(got))) {
+                break;
+            }
+            if (passed >= fastBytes_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            passed += static_cast<std::size_t>(got);
+        }
+        shutdown(server, SHUT_RDWR);
+    });
+}
+
+SlowLink::~SlowLink()
+{
+    if (accepting_.joinable()) {
+        stopping_ = true;
+        const int waking = ConnectLocal(QFile::encodeName(path_));
+        if (waking < 0) {
+            shutdown(listener_, SHUT_RDWR);
+        }
+        accepting_.join();
+        if (waking >= 0) {
+            close(waking);
+        }
+    }
+    {
+        const std::lock_guard lock(sockets_);
+        for (const int socket : open_) {
+            shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    for (const int socket : open_) {
+        close(socket);
+    }
+    if (listener_ >= 0) {
+        close(listener_);
+    }
+}
+
+int JobState(const QString& title)
+{
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, qPrintable(Queue()), 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    int newest = 0;
+    for (int i = 0; i < count; ++i) {
+        if (QString::fromUtf8(jobs[i].title) == title && jobs[i].id > newest) {
+            newest = jobs[i].id;
+            state = jobs[i].state;
+        }
+    }
+    cupsFreeJobs(count, jobs);
+    return state;
 }
 
 } // namespace orvane::test_print_server

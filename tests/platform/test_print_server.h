@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,24 +42,61 @@ bool Administer(const QString& program, const QStringList& arguments);
 class StalledServer final
 {
 public:
-    StalledServer();
+    // On a local socket, or on a TCP port of 127.0.0.1 (where the print system may ask for
+    // encryption, which a local socket never has).
+    explicit StalledServer(bool overTcp = false);
     ~StalledServer();
     StalledServer(const StalledServer&) = delete;
     StalledServer& operator=(const StalledServer&) = delete;
 
     // Empty when the socket could not be made.
     QString Path() const { return path_; }
+    // The TCP port, or 0 on a local socket.
+    int Port() const { return port_; }
     // The connections accepted so far.
     int Accepted() const { return accepted_.load(); }
 
 private:
     QTemporaryDir folder_;
     QString path_;
+    int port_ = 0;
     int listener_ = -1;
     std::atomic<int> accepted_ = 0;
     std::atomic<bool> stopping_ = false;
     std::vector<int> connections_; // the accepting thread's own, closed once it has ended
     std::thread accepting_;
 };
+
+// A slow link in front of the print server: a local socket whose connections reach the server,
+// each passing its first `fastBytes` to the server at once and the rest 64 bytes every 10 ms (a
+// link that is never silent, but slow). Answers come back at full speed.
+class SlowLink final
+{
+public:
+    explicit SlowLink(std::size_t fastBytes);
+    ~SlowLink();
+    SlowLink(const SlowLink&) = delete;
+    SlowLink& operator=(const SlowLink&) = delete;
+
+    // Empty when the socket could not be made.
+    QString Path() const { return path_; }
+
+private:
+    void Carry(int client);
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::size_t fastBytes_;
+    int listener_ = -1;
+    std::atomic<bool> stopping_ = false;
+    std::mutex sockets_;
+    std::vector<int> open_; // every socket of the link, shut when it goes
+    std::vector<std::thread> threads_;
+    std::thread accepting_;
+};
+
+// The state of the last job whose title is `title` on the print server (IPP_JSTATE_...), 0 when
+// there is none.
+int JobState(const QString& title);
 
 } // namespace orvane::test_print_server

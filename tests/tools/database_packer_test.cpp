@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvane::tools
@@ -179,7 +182,7 @@ TEST(PackDatabaseTest, RollsOverToFurtherDataFileWhenOffsetWouldNotFit)
                             {"Oak", Lines(100)},
                             {"Pike", Lines(50)}};
     Diagnostics diagnostics;
-    ASSERT_TRUE(PackDatabase(source, db.Root(), diagnostics, PackOptions{2048}));
+    ASSERT_TRUE(PackDatabase(source, db.Root(), diagnostics, PackOptions{2048, {}}));
 
     std::vector<database::IndexRecord> records;
     std::string index = db.Read("ibm_l-z.map");
@@ -246,23 +249,115 @@ TEST(PackDatabaseTest, RefusesUnstorableSolveAndLeavesDatabaseUntouched)
     }
 }
 
-TEST(PackDatabaseTest, WriteFailureLeavesDatabaseAsItWas)
+// The entries of a folder, by name.
+std::set<std::string> NamesIn(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A pack stopped before any of its steps, by a failure there or by SIGKILL, leaves db/ holding
+// the old database or the new one, whole, with the scratch file and the folder's permissions kept;
+// a failed pack leaves nothing beside db/, and a killed one's leftovers go with the next pack.
+TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
+{
+    SourceDatabase old = MixedSource();
+    SourceDatabase packed = MixedSource();
+    packed.Solves(kAtoK).push_back({"Added", "New.\r\n"});
+    packed.Solves(kLtoZ).erase(packed.Solves(kLtoZ).begin());
+
+    // The steps of the pack, and the database it writes.
+    std::vector<std::string> steps;
+    std::map<std::string, std::string> after;
+    {
+        FixtureDatabase db;
+        Diagnostics diagnostics;
+        ASSERT_TRUE(PackDatabase(old, db.Root(), diagnostics));
+        db.Write("velm.~m_", "the last solve loaded");
+        PackOptions options;
+        options.step = [&steps](std::string_view step) {
+            steps.emplace_back(step);
+            return true;
+        };
+        ASSERT_TRUE(PackDatabase(packed, db.Root(), diagnostics, options));
+        after = FilesIn(db.Root() / "db");
+    }
+    ASSERT_GE(steps.size(), 7u);
+
+    for (const std::string& stop : steps) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(stop + (killed ? ", killed" : ", failed"));
+            FixtureDatabase db;
+            Diagnostics diagnostics;
+            ASSERT_TRUE(PackDatabase(old, db.Root(), diagnostics));
+            db.Write("velm.~m_", "the last solve loaded");
+            std::filesystem::permissions(db.Root() / "db", std::filesystem::perms(0711));
+            const auto before = FilesIn(db.Root() / "db");
+            const auto rootBefore = NamesIn(db.Root());
+
+            PackOptions options;
+            options.step = [&stop, killed](std::string_view step) {
+                if (step == stop && killed) {
+                    ::raise(SIGKILL);
+                }
+                return step != stop;
+            };
+            if (killed) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    Diagnostics ignored;
+                    PackDatabase(packed, db.Root(), ignored, options);
+                    ::_exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            } else {
+                PackDatabase(packed, db.Root(), diagnostics, options);
+            }
+            const auto now = FilesIn(db.Root() / "db");
+            EXPECT_TRUE(now == before || now == after) << "a mixed database";
+            EXPECT_EQ(std::filesystem::status(db.Root() / "db").permissions(),
+                      std::filesystem::perms(0711));
+            if (!killed) {
+                EXPECT_EQ(NamesIn(db.Root()), rootBefore);
+            } else {
+                ASSERT_TRUE(PackDatabase(packed, db.Root(), diagnostics));
+                EXPECT_EQ(FilesIn(db.Root() / "db"), after);
+                EXPECT_EQ(NamesIn(db.Root()), rootBefore);
+            }
+        }
+    }
+}
+
+// Links planted in db/ at the names packs of the earlier design wrote their temporary files
+// under, pointing outside it: nothing is written through them, and db/ gets regular files.
+TEST(PackDatabaseTest, WritesThroughNoLinkPlantedInTheDatabaseFolder)
 {
     FixtureDatabase db;
     SourceDatabase source = MixedSource();
     Diagnostics diagnostics;
     ASSERT_TRUE(PackDatabase(source, db.Root(), diagnostics));
-    const auto before = FilesIn(db.Root() / "db");
-
-    // A folder standing where the L to Z data file is written first stops the pack after the
-    // A to K files are complete.
-    const std::filesystem::path blocker = db.Db("ibm_l-z.db.packing-" + std::to_string(::getpid()));
-    std::filesystem::create_directory(blocker);
+    const std::string precious = "must stay as it is";
+    db.Write("../precious.txt", precious);
+    const std::vector<std::string> files{"ibm_a-k.db", "ibm_a-k.map", "ibm_l-z.db", "ibm_l-z.map"};
+    for (const std::string& file : files) {
+        std::filesystem::create_symlink("../precious.txt",
+                                        db.Db(file + ".packing-" + std::to_string(::getpid())));
+    }
     source.Solves(kAtoK).push_back({"Added", "New.\r\n"});
-    EXPECT_FALSE(PackDatabase(source, db.Root(), diagnostics));
-    EXPECT_FALSE(diagnostics.errors.empty());
-    std::filesystem::remove(blocker);
-    EXPECT_EQ(FilesIn(db.Root() / "db"), before);
+    EXPECT_TRUE(PackDatabase(source, db.Root(), diagnostics));
+
+    EXPECT_EQ(db.Read("../precious.txt"), precious);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(db.Db(file))))
+            << file;
+    }
+    EXPECT_EQ(Loaded("Added", kAtoK, db.Root()), "New.\r\n");
 }
 
 TEST(PackDatabaseTest, RefusalWritesNoDatabaseFolder)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -143,6 +144,53 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
     EXPECT_EQ(run.err, "orvane-db: cannot read \"" +
                            (db.Root() / "nowhere/db/ibm_a-k.map").string() +
                            "\": No such file or directory\n");
+}
+
+// An index that cannot be read fails list and show with the index and the system's reason, rather
+// than give an empty list or say that no solve has the title.
+TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"show", "Lantern"}, "ibm_a-k.map: No such file or directory"},
+        {{"show", "Lantern", "--collection", "2"}, "ibm_l-z.map: not a regular file"},
+        {{"list", "1"}, "ibm_a-k.map\": No such file or directory"},
+        {{"list", "2"}, "ibm_l-z.map\": not a regular file"},
+    };
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::LtoZ, "Lantern", "Go south.\r\n");
+    db.Remove("ibm_a-k.map");
+    db.Remove("ibm_l-z.map");
+    std::filesystem::create_directory(db.Db("ibm_l-z.map"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolRun run = RunInProcess(db.Root(), c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+// Output that cannot be written (standard output on a full disk) fails show and list with the
+// system's reason, rather than end as if the listing or the solve had been written whole.
+TEST(ShowCommandTest, OutputThatCannotBeWrittenFails)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber", Lines(200, "north"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", "Amber"}, std::vector<std::string>{"list", "1"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::ofstream full("/dev/full");
+        ASSERT_TRUE(full.is_open());
+        std::ostringstream err;
+        EXPECT_EQ(RunDbTool(args, full, err, db.Root()), 1);
+        EXPECT_NE(err.str().find("cannot write the output: No space left on device"),
+                  std::string::npos)
+            << err.str();
+    }
 }
 
 TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -315,6 +316,18 @@ void CommandLineTest::databaseFolderThatIsNoFolderIsRefused()
              "there is no database folder '" + missing + "'");
     QCOMPARE(orvane::windows::FindDatabase(file).error,
              "the database folder '" + file + "' is not a folder");
+    // A folder the system cannot reach by the path given: its reason, not "there is none".
+    std::string tooLong = scope.Database().Root().string();
+    while (tooLong.size() <= PATH_MAX) {
+        tooLong += "/.";
+    }
+    QCOMPARE(orvane::windows::FindDatabase(tooLong).error,
+             "the database folder '" + tooLong + "' cannot be opened: File name too long");
+    const std::filesystem::path loop = scope.Database().Root() / "loop";
+    std::filesystem::create_symlink("loop", loop);
+    QCOMPARE(orvane::windows::FindDatabase(loop.string()).error,
+             "the database folder '" + loop.string() +
+                 "' cannot be opened: Too many levels of symbolic links");
     QCOMPARE(QDir::currentPath().toStdString(), before);
 }
 

@@ -91,6 +91,7 @@ private slots:
     void secondTitleReplacesFirst();
     void viewerComesToFrontWithCaptionAsTyped();
     void titlesBeyondAsciiRoundTrip();
+    void captionShowsANulAsTheListDoes();
     void longTitleIsShownCutAndLoadedWhole();
     void exitConfirmation_data();
     void exitConfirmation();
@@ -207,6 +208,25 @@ void MainWindowTest::titlesBeyondAsciiRoundTrip()
     Form3& viewer = Form3::Instance();
     QCOMPARE(viewer.windowTitle(), title);
     QCOMPARE(viewer.Text1->Text(), QStringLiteral(u"Menü: Straße œ"));
+}
+
+// A NUL byte in a title: the list draws it as the toolkit draws that character (the symbol for
+// null, U+2400), and the caption shows the same, rather than end at it.
+void MainWindowTest::captionShowsANulAsTheListDoes()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, std::string("A\0B", 3), BlankFilled("Solve"));
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    const QString title = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const int row = IndexOf(main.List1, title);
+    QVERIFY(row >= 0);
+
+    DoubleClickEntry(main.List1, row);
+
+    Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.windowHandle()->title(), QStringLiteral(u"A\u2400B"));
+    QCOMPARE(viewer.Text1->Text(), QStringLiteral("Solve"));
 }
 
 // A title of a thousand characters: its row and the viewer's caption show its beginning, cut, while

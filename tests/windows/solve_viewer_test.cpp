@@ -38,7 +38,7 @@ private slots:
     void closingDestroysTheViewer();
     void solveLongerThanTheTextBoxIsShortened_data();
     void solveLongerThanTheTextBoxIsShortened();
-    void titleNotInTheCollectionLeavesTheText();
+    void titleNotInTheCollectionShowsNoText();
 };
 
 void SolveViewerTest::freshViewerLayout()
@@ -150,17 +150,21 @@ void SolveViewerTest::solveLongerThanTheTextBoxIsShortened()
                                     orvane::database::LoadErrorNote(loaded, total)));
 }
 
-void SolveViewerTest::titleNotInTheCollectionLeavesTheText()
+// A title the index no longer holds (it changed while the program ran) is opened over another
+// solve: the viewer shows no text under the new caption, never the other solve's text.
+void SolveViewerTest::titleNotInTheCollectionShowsNoText()
 {
     WindowTestScope scope;
     scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Solve of Alpha"));
     orvane::windows::OpenTitle(QStringLiteral("Alpha"), CollectionId::AtoK);
     Form3& viewer = Form3::Instance();
+    QCOMPARE(viewer.Text1->Text(), QStringLiteral("Solve of Alpha"));
 
     // Letter case matters: "alpha" is another title, which the index does not hold.
-    QVERIFY(!viewer.LoadTitle(QStringLiteral("alpha"), CollectionId::AtoK));
+    orvane::windows::OpenTitle(QStringLiteral("alpha"), CollectionId::AtoK);
 
-    QCOMPARE(viewer.Text1->Text(), QStringLiteral("Solve of Alpha"));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("alpha"));
+    QCOMPARE(viewer.Text1->Text(), QString());
     QVERIFY(viewer.ProgressBar1->isVisible());
 }
 

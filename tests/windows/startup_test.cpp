@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
+#include <sys/resource.h>
 
 using orvane::database::CollectionId;
 using orvane::testing::WindowTestScope;
@@ -88,6 +90,7 @@ private slots:
     void enterFillsBothCatalogues();
     void emptyLtoZIndexGivesEmptyList();
     void indexFailingMidFileEndsTheProgram();
+    void catalogueBeyondTheMemoryLimitEndsTheProgram();
     void firstPaintOfTheCatalogueShowsItSorted();
     void closingTheTitleScreenEndsTheProgram();
 };
@@ -222,6 +225,50 @@ void StartUpTest::indexFailingMidFileEndsTheProgram()
     QCOMPARE(scope.EndedWith().size(), 1);
     QVERIFY(scope.EndedWith().front() != 0);
     QVERIFY(!orvane::testing::VisibleWindows().contains(QStringLiteral("Form1")));
+}
+
+namespace
+{
+
+// The address space the process takes now, in bytes.
+long long AddressSpaceBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) {
+            return std::stoll(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// An index of bare line ends, each an empty title, whose catalogue takes more memory than the
+// address-space limit leaves: the program says so and ends with status 1, rather than abort.
+void StartUpTest::catalogueBeyondTheMemoryLimitEndsTheProgram()
+{
+    WindowTestScope scope;
+    scope.Database().Write("ibm_a-k.map", std::string(std::size_t{32} << 20, '\n'));
+    QVERIFY(orvane::windows::StartUp());
+    Form4& titleScreen = Form4::Instance();
+    QVERIFY(QTest::qWaitForWindowActive(&titleScreen));
+
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
+    rlimit limit = before;
+    // What the process holds now, and 256 MB more: far less than a catalogue of 32 million titles.
+    limit.rlim_cur = static_cast<rlim_t>(AddressSpaceBytes()) + (rlim_t{256} << 20);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limit), 0);
+    QTest::keyClick(titleScreen.Command2, Qt::Key_Return);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &before), 0);
+
+    const auto shown = recorder::Shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Error! Not enough memory to read the titles!\r\n\r\n"
+                                           "Please close other programs and try again!"));
+    QCOMPARE(scope.EndedWith(), QList<int>{1});
+    QVERIFY(!orvane::windows::Form1::Exists());
 }
 
 // The catalogue is painted for the first time with all its titles in order: never empty, and

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "database/database_files.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::tools
+{
+
+// Asked before each step of a pack with the step's name ("create folder", "write ibm_a-k.db",
+// "carry over", "exchange", "remove old"); false fails the pack there. Tests stop a pack at each
+// step with it.
+using PackStep = std::function<bool(std::string_view step)>;
+
+// The folder a pack builds the new database in, beside db/ (db.packing-, the process number and
+// a random part), and its exchange with db/. Every file is created by name relative to a handle
+// on the folder, never through a link and never over a file, and db/ is replaced by the new
+// folder in one step (an exchange of the two names), so either the old database or the new one
+// is whole in db/ at every instant. A build that is not committed is removed when the PackFolder
+// goes; what an interrupted pack left beside db/ is removed when the next pack opens its folder.
+class PackFolder final
+{
+public:
+    PackFolder(std::filesystem::path root, PackStep step);
+    ~PackFolder();
+    PackFolder(const PackFolder&) = delete;
+    PackFolder& operator=(const PackFolder&) = delete;
+
+    // Makes `root` if it is missing and the build folder in it. False with the reason in `why`.
+    bool Open(std::string& why);
+    // Creates the file `name` in the build folder for writing. Invalid, with the reason, when it
+    // cannot be created or the step hook fails it.
+    database::FileHandle Create(const std::string& name, std::string& why);
+    // Puts the build folder in db/'s place. The entries of the old db/ that the pack did not write
+    // and `dropped` does not name (the scratch file, files of the user's own) are kept: files are
+    // linked into the new folder before the exchange, folders moved after it. Then the old
+    // database goes. False, with db/ as it was, when the exchange cannot be made; `warnings` gets
+    // what of the old folder could not be removed after it.
+    bool Commit(const std::function<bool(std::string_view name)>& dropped,
+                std::vector<std::string>& warnings, std::string& why);
+
+    const std::filesystem::path& DatabasePath() const { return databasePath_; }
+
+private:
+    bool Step(std::string_view name, std::string& why) const;
+    void RemoveLeftBuilds() const;
+
+    std::filesystem::path root_;
+    std::filesystem::path databasePath_;
+    PackStep step_;
+    database::FileHandle rootFolder_;
+    database::FileHandle build_;
+    std::string buildName_;
+    bool committed_ = false;
+};
+
+// Writes all of `bytes` to the file. False with the system's reason when it cannot.
+bool WriteAll(int file, std::string_view bytes, std::string& why);
+// Closes a file written to. False when the close reports a write that did not reach the disk.
+bool CloseWritten(database::FileHandle& file);
+
+} // namespace orvane::tools
