@@ -155,8 +155,8 @@ TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
         std::string err;
     };
     const std::vector<Case> cases{
-        {{"show", "Lantern"}, "ibm_a-k.map: No such file or directory"},
-        {{"show", "Lantern", "--collection", "2"}, "ibm_l-z.map: not a regular file"},
+        {{"show", "Lantern"}, "ibm_a-k.map\": No such file or directory"},
+        {{"show", "Lantern", "--collection", "2"}, "ibm_l-z.map\": not a regular file"},
         {{"list", "1"}, "ibm_a-k.map\": No such file or directory"},
         {{"list", "2"}, "ibm_l-z.map\": not a regular file"},
     };
