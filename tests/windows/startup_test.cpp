@@ -248,6 +248,11 @@ long long AddressSpaceBytes()
 // address-space limit leaves: the program says so and ends with status 1, rather than abort.
 void StartUpTest::catalogueBeyondTheMemoryLimitEndsTheProgram()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator ends the program itself when an allocation fails, and
+    // its shadow memory takes the address space the limit is measured from.
+    QSKIP("an allocation that fails ends a program built with the address sanitizer");
+#endif
     WindowTestScope scope;
     scope.Database().Write("ibm_a-k.map", std::string(std::size_t{32} << 20, '\n'));
     QVERIFY(orvane::windows::StartUp());
