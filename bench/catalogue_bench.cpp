@@ -9,6 +9,10 @@
 // is some milliseconds of its half second. Beside the 722 titles (informative): the same two
 // index files read by the same loader into a std::vector of std::string per collection, the first
 // one then sorted by std::stable_sort with letter case ignored.
+//
+// The memory the catalogues take at worst: an A to K index of nothing but line ends (each an empty
+// title, the most entries an index byte can hold), its peak beside the index's own size, held to
+// the bound the README states.
 
 #include "bench_support.h"
 #include "database/index_reader.h"
@@ -135,10 +139,72 @@ void SortTitles(benchmark::State& state, const CatalogueCase& catalogue)
     CountChildCpu(state, since);
 }
 
+// An index of nothing but line ends, the other index and the data files empty: written once.
+constexpr std::string_view kBareRow = "Catalogue memory at worst, an index of 4 MiB of line ends";
+constexpr std::size_t kBareIndexBytes = std::size_t{4} << 20;
+// The most memory a byte of index may take, as the README states it.
+constexpr double kBytesPerIndexByte = 32;
+
+std::filesystem::path BareIndexDatabase()
+{
+    const std::filesystem::path root = BenchDatabase("bare-line-ends");
+    const std::filesystem::path db = root / "db";
+    std::error_code failed;
+    if (std::filesystem::file_size(db / "ibm_a-k.map", failed) == kBareIndexBytes) {
+        return root;
+    }
+    std::filesystem::create_directories(db, failed);
+    std::ofstream(db / "ibm_a-k.map", std::ios::binary | std::ios::trunc)
+        << std::string(kBareIndexBytes, '\n');
+    for (const char* empty : {"ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
+        std::ofstream(db / empty, std::ios::binary | std::ios::trunc).flush();
+    }
+    return root;
+}
+
+void BareIndexMemory(benchmark::State& state)
+{
+    const WorkingDirectory directory(BareIndexDatabase());
+    UnloadWindows();
+    if (!ShowTitleScreen()) {
+        state.SkipWithError("the bare index database could not be written");
+        return;
+    }
+    double beyond = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = PeakMemoryMegabytes();
+        if (!EnterMainWindow()) {
+            state.SkipWithError("the main window did not show its catalogue");
+            return;
+        }
+        beyond = PeakMemoryMegabytes() - before;
+    }
+    state.counters["measured_memory"] = beyond;
+    state.counters["peak_memory"] = beyond;
+    TargetRatioAtMost(state, kBytesPerIndexByte);
+    UnloadWindows();
+}
+
+void BareIndexBytes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kBareIndexBytes);
+    }
+    state.counters["measured_memory"] = static_cast<double>(kBareIndexBytes) / (1 << 20);
+}
+
 } // namespace
 
 void RegisterCatalogueBenchmarks()
 {
+    benchmark::RegisterBenchmark(FigureName(kBareRow, "Enter to main window").c_str(),
+                                 BareIndexMemory)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(BaselineName(kBareRow, "index file").c_str(), BareIndexBytes)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     for (const CatalogueCase& catalogue : kCatalogues) {
         benchmark::RegisterBenchmark(
             FigureName(catalogue.row, "Enter to main window").c_str(),

@@ -125,6 +125,13 @@ std::optional<std::string> DatabaseTitle(const CommandLine& line, const std::str
     return bytes;
 }
 
+// A title given on the command line, quoted for a message as it was typed: in UTF-8, or with
+// --bytes its bytes escaped.
+std::string TitleInMessage(const CommandLine& line, std::string_view typed)
+{
+    return line.bytes ? Quoted(typed) : QuotedUtf8(typed);
+}
+
 // A title or text of the database as the command prints it.
 std::string Printed(const CommandLine& line, std::string_view bytes)
 {
@@ -262,13 +269,13 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             return kExitFailed;
         }
         if (shown->errorNote) {
-            err << kProgram << "the solve " << Quoted(title)
+            err << kProgram << "the solve " << TitleInMessage(line, title)
                 << " could not be loaded whole; the text ends in the error note\n";
             return kExitErrorNote;
         }
         return kExitOk;
     }
-    err << kProgram << "no solve is titled " << Quoted(title) << '\n';
+    err << kProgram << "no solve is titled " << TitleInMessage(line, title) << '\n';
     return kExitFailed;
 }
 

@@ -133,9 +133,11 @@ public:
         const char collection = matches.collection == CollectionId::AtoK ? '1' : '2';
         if (!matches.readWhole) {
             partial = true;
-            err_ << kProgram << "the solve " << Quoted(matches.title) << " of collection "
-                 << collection << " could not be read whole (" << matches.failure
-                 << "); what was read was searched\n";
+            err_ << kProgram << "the solve "
+                 << (asBytes_ ? Quoted(matches.title)
+                              : QuotedUtf8(Windows1252ToUtf8(matches.title)))
+                 << " of collection " << collection << " could not be read whole ("
+                 << matches.failure << "); what was read was searched\n";
         }
         if (matches.matchCount == 0) {
             return;

@@ -165,4 +165,26 @@ void SourceToUtf8(SourceDatabase& source)
     }
 }
 
+std::string QuotedUtf8(std::string_view utf8)
+{
+    std::string quoted = "\"";
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::size_t next = at;
+        const std::optional<char32_t> c = DecodeOne(utf8, next);
+        // A character to show as it is: printable ASCII but the quote and the backslash, or a
+        // whole UTF-8 sequence past the control characters.
+        const bool shown =
+            c && ((*c >= 0x20 && *c < 0x7F && *c != '"' && *c != '\\') || *c >= 0xA0);
+        if (shown) {
+            quoted.append(utf8.substr(at, next - at));
+            at = next;
+        } else {
+            const std::string escaped = Quoted(utf8.substr(at, 1));
+            quoted.append(escaped, 1, escaped.size() - 2);
+            ++at;
+        }
+    }
+    return quoted + "\"";
+}
+
 } // namespace orvane::tools

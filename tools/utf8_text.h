@@ -31,6 +31,10 @@ struct Utf8Refusal {
 // UTF-8 or holds a character that has no Windows-1252 byte.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, Utf8Refusal& refusal);
 
+// A UTF-8 text in double quotes for a message: its characters as they stand, the quote, the
+// backslash, control characters and bytes that are not UTF-8 escaped as Quoted escapes them.
+std::string QuotedUtf8(std::string_view utf8);
+
 // The line (from 1) of a text at which the byte `offset` stands.
 std::size_t LineOf(std::string_view text, std::size_t offset);
 

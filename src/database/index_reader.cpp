@@ -153,6 +153,7 @@ bool IndexLineReader::Start(FileHandle file)
                      : 0;
     buffer_.resize(kChunkSize);
     begin_ = end_ = 0;
+    offset_ = 0;
     eof_ = false;
     failed_ = false;
     skipLf_ = false;
@@ -182,10 +183,18 @@ bool IndexLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
+    // The file is read up to the size it had when it was opened: an index that keeps growing
+    // while it is read (a file another program appends to without end) is read as it was then.
+    if (offset_ >= fileBytes_) {
+        eof_ = true;
+        return false;
+    }
     // A line is cut at its limit before it fills the buffer, so there is always room.
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer_.size() - end_, fileBytes_ - offset_));
     ssize_t got = 0;
     do {
-        got = ::read(file_.get(), buffer_.data() + end_, buffer_.size() - end_);
+        got = ::read(file_.get(), buffer_.data() + end_, wanted);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         eof_ = true;
@@ -194,6 +203,7 @@ bool IndexLineReader::Fill()
         return false;
     }
     end_ += static_cast<std::size_t>(got);
+    offset_ += static_cast<std::uint64_t>(got);
     return true;
 }
 
@@ -208,7 +218,8 @@ bool IndexLineReader::SkipHole()
     if (at < 0) {
         return true;
     }
-    if (::lseek(file_.get(), at, SEEK_DATA) >= 0) {
+    if (const off_t data = ::lseek(file_.get(), at, SEEK_DATA); data >= 0) {
+        offset_ = static_cast<std::uint64_t>(data);
         return true;
     }
     const bool noData = errno == ENXIO;

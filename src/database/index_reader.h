@@ -62,6 +62,7 @@ private:
 
     FileHandle file_;
     std::uint64_t fileBytes_ = 0;
+    std::uint64_t offset_ = 0; // where the next read starts in the file
     // Bytes come into the buffer by read() alone, so it is not cleared first: a small index
     // touches no more of it than its own size.
     template <typename T> struct UnclearedAllocator : std::allocator<T> {

@@ -143,5 +143,31 @@ TEST(IndexReaderTest, FindsTheTitleAcrossTheChunkEnd)
     }
 }
 
+// An index that grows while it is read (a file another program keeps appending to) is read as it
+// was when it was opened: the reading ends, and with the lines that were there, across the
+// reader's chunk too.
+TEST(IndexReaderTest, ReadsAGrowingIndexAsItWasWhenOpened)
+{
+    FixtureDatabase db;
+    std::string before;
+    int lines = 0;
+    while (before.size() < kChunk + kChunk / 2) {
+        before += Line(lines, "Title " + std::to_string(lines));
+        ++lines;
+    }
+    db.Write("ibm_a-k.map", before);
+    IndexLineReader reader;
+    ASSERT_TRUE(reader.Open(db.Db("ibm_a-k.map")));
+    int read = 0;
+    while (reader.NextLine()) {
+        // Every line read adds another at the end of the file.
+        db.Append("ibm_a-k.map", Line(lines + read, "Appended"));
+        ++read;
+        ASSERT_LE(read, lines);
+    }
+    EXPECT_EQ(read, lines);
+    EXPECT_FALSE(reader.Failed());
+}
+
 } // namespace
 } // namespace orvane::database
