@@ -1,14 +1,13 @@
 #include "pack_folder.h"
 
 #include "database/collections.h"
+#include "database/database_files.h"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,27 +25,6 @@ constexpr std::string_view kBuildPrefix = "db.packing-";
 std::string SystemReason(int error)
 {
     return std::error_code(error, std::generic_category()).message();
-}
-
-// Eight random bytes in hexadecimal: a part of a name that no one can foresee.
-std::string RandomPart()
-{
-    std::array<unsigned char, 8> random{};
-    std::size_t got = 0;
-    while (got < random.size()) {
-        const ssize_t put = ::getrandom(random.data() + got, random.size() - got, 0);
-        if (put < 0 && errno != EINTR) {
-            break;
-        }
-        got += put > 0 ? static_cast<std::size_t>(put) : 0;
-    }
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string part;
-    for (const unsigned char byte : random) {
-        part += kDigits[byte >> 4U];
-        part += kDigits[byte & 15U];
-    }
-    return part;
 }
 
 // The names of a folder's entries, without "." and "..". Empty when it cannot be listed.
@@ -187,8 +165,8 @@ bool PackFolder::Open(std::string& why)
         return false;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name =
-            std::string(kBuildPrefix) + std::to_string(::getpid()) + "-" + RandomPart();
+        std::string name = std::string(kBuildPrefix) + std::to_string(::getpid()) + "-" +
+                           database::RandomNamePart();
         if (::mkdirat(rootFolder_.get(), name.c_str(), 0777) == 0) {
             buildName_ = std::move(name);
             build_ = FileHandle(::openat(rootFolder_.get(), buildName_.c_str(),

@@ -3,9 +3,11 @@
 #include "collections.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +142,26 @@ std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) c
         return std::nullopt;
     }
     return EntryNameIgnoringCase(folder_.get(), name);
+}
+
+std::string RandomNamePart()
+{
+    std::array<unsigned char, 8> random{};
+    std::size_t got = 0;
+    while (got < random.size()) {
+        const ssize_t put = ::getrandom(random.data() + got, random.size() - got, 0);
+        if (put < 0 && errno != EINTR) {
+            break;
+        }
+        got += put > 0 ? static_cast<std::size_t>(put) : 0;
+    }
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string part;
+    for (std::size_t i = 0; i < got; ++i) {
+        part += kDigits[random[i] >> 4U];
+        part += kDigits[random[i] & 15U];
+    }
+    return part;
 }
 
 } // namespace orvane::database

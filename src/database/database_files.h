@@ -67,6 +67,11 @@ std::string EntryNameIgnoringCase(int folder, std::string_view name);
 // whose name is "db" in another letter case. `root`/db when there is none.
 std::filesystem::path DatabaseDirOf(const std::filesystem::path& root);
 
+// Sixteen hexadecimal digits from the system's random source: the part of a new file's or folder's
+// name that no one can foresee, so that nothing planted under that name stands in the way. Fewer
+// digits where the system gives no random bytes.
+std::string RandomNamePart();
+
 // Reads up to `size` bytes at byte `offset` of an open file, going on after short reads; fewer
 // only at the file's end. Nothing when the file reports a failure.
 std::optional<std::size_t> ReadAt(int descriptor, char* into, std::size_t size,

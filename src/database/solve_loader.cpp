@@ -15,7 +15,6 @@
 #include <optional>
 #include <signal.h>
 #include <string>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -98,23 +97,9 @@ constexpr char kStagingSeparator = '.';
 
 std::string StagingName()
 {
-    std::array<unsigned char, 8> random{};
-    std::size_t got = 0;
-    while (got < random.size()) {
-        const ssize_t put = ::getrandom(random.data() + got, random.size() - got, 0);
-        if (put < 0 && errno != EINTR) {
-            break;
-        }
-        got += put > 0 ? static_cast<std::size_t>(put) : 0;
-    }
     static std::atomic<unsigned> sequence{0};
-    std::string name = std::string(kScratchName) + kStagingSeparator + std::to_string(::getpid()) +
-                       kStagingSeparator;
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    for (const unsigned char byte : random) {
-        name += kDigits[byte >> 4U];
-        name += kDigits[byte & 15U];
-    }
+    const std::string name = std::string(kScratchName) + kStagingSeparator +
+                             std::to_string(::getpid()) + kStagingSeparator + RandomNamePart();
     // The count keeps names apart even where the system gives no random bytes.
     return name + kStagingSeparator + std::to_string(sequence++);
 }

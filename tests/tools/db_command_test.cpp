@@ -2,6 +2,7 @@
 #include "db_command.h"
 #include "fixture_database.h"
 #include "source_layout.h"
+#include "tool_run.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -20,12 +21,6 @@ using database::CollectionId;
 using database::LoadErrorNote;
 using testing::FixtureDatabase;
 using testing::IndexLine;
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the real orvane-db in `workDir`, its arguments handed over as they are, without a shell.
 ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<std::string>& args,
@@ -58,17 +53,6 @@ ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<st
     }
     ReadFileBytes(outPath, run.out);
     ReadFileBytes(errPath, run.err);
-    return run;
-}
-
-ToolRun RunInProcess(const std::filesystem::path& workDir, const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.exitCode = RunDbTool(args, out, err, workDir);
-    run.out = out.str();
-    run.err = err.str();
     return run;
 }
 

@@ -2,6 +2,7 @@
 #include "db_command.h"
 #include "fixture_database.h"
 #include "source_layout.h"
+#include "tool_run.h"
 #include "utf8_text.h"
 
 #include <algorithm>
@@ -20,23 +21,6 @@ using database::CollectionId;
 using testing::FixtureDatabase;
 using testing::IndexLine;
 using testing::ScrambledBlocks;
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const std::filesystem::path& workDir, const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.exitCode = RunDbTool(args, out, err, workDir);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 TEST(GrepCommandTest, PrintsRowsAndTellsByItsStatus)
 {
@@ -70,7 +54,7 @@ TEST(GrepCommandTest, PrintsRowsAndTellsByItsStatus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const ToolRun run = RunTool(db.Root(), c.args);
+        const ToolRun run = RunInProcess(db.Root(), c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err.empty(), c.exitCode < 2) << run.err;
@@ -87,7 +71,7 @@ TEST(GrepCommandTest, NamesEachSolveNotReadWhole)
     db.Append("cut.db", ScrambledBlocks("the brass key"));
     db.Append("ibm_l-z.map", IndexLine("cut.db", 0, 2, "Cut"));
 
-    const ToolRun run = RunTool(db.Root(), {"grep", "brass", "--titles"});
+    const ToolRun run = RunInProcess(db.Root(), {"grep", "brass", "--titles"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "2\tCut\n");
     EXPECT_NE(run.err.find("\"Gone\" of collection 1 could not be read whole"), std::string::npos)
@@ -114,7 +98,7 @@ TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const ToolRun run = RunTool(db.Root(), args);
+        const ToolRun run = RunInProcess(db.Root(), args);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("; see orvane-db --help\n"), std::string::npos) << run.err;
@@ -137,10 +121,10 @@ TEST(GrepCommandTest, AgreesWithAPlainSearchOfTheUnpackedSample)
     const std::filesystem::path sample = ORVANE_SAMPLE_ROOT;
     FixtureDatabase scratch;
     const std::filesystem::path source = scratch.Root() / "source";
-    ASSERT_EQ(
-        RunTool(scratch.Root(), {"unpack", source.string(), "--root", sample.string(), "--bytes"})
-            .exitCode,
-        0);
+    ASSERT_EQ(RunInProcess(scratch.Root(),
+                           {"unpack", source.string(), "--root", sample.string(), "--bytes"})
+                  .exitCode,
+              0);
     struct Solve {
         char collection;
         std::string title;
@@ -183,11 +167,11 @@ TEST(GrepCommandTest, AgreesWithAPlainSearchOfTheUnpackedSample)
             }
         }
         EXPECT_EQ(!expected.empty(), present);
-        const ToolRun run = RunTool(sample, {"grep", word, "--count", "--bytes"});
+        const ToolRun run = RunInProcess(sample, {"grep", word, "--count", "--bytes"});
         EXPECT_EQ(run.exitCode, present ? 0 : 1);
         EXPECT_EQ(run.out, expected);
         // The same in UTF-8, as typed in a terminal.
-        const ToolRun typed = RunTool(sample, {"grep", Windows1252ToUtf8(word), "--count"});
+        const ToolRun typed = RunInProcess(sample, {"grep", Windows1252ToUtf8(word), "--count"});
         EXPECT_EQ(typed.exitCode, present ? 0 : 1);
         EXPECT_EQ(typed.out, Windows1252ToUtf8(expected));
     }

@@ -1,6 +1,7 @@
 #include "db_command.h"
 #include "fixture_database.h"
 #include "source_layout.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -13,20 +14,6 @@ namespace
 
 using database::CollectionId;
 using testing::FixtureDatabase;
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolResult RunTool(const FixtureDatabase& db, const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunDbTool(args, out, err, db.Root());
-    return {exitCode, out.str(), err.str()};
-}
 
 // A source folder under the fixture: files by their path in it, the other collection empty.
 void WriteSource(const FixtureDatabase& db, const std::string& folder,
@@ -161,7 +148,7 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
         if (!c.source.empty()) {
             WriteSource(db, "src", c.source);
         }
-        const ToolResult run = RunTool(db, c.args);
+        const ToolRun run = RunInProcess(db.Root(), c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (c.args.front() != "pack") {
             EXPECT_EQ(run.out, c.out);
@@ -175,7 +162,7 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
             // A refusal writes nothing at all.
             EXPECT_EQ(std::filesystem::exists(db.Root() / "out" / "db"), !c.packedTitles.empty());
             if (!c.packedTitles.empty()) {
-                EXPECT_EQ(RunTool(db, {"list", "1", "--root", "out", "--bytes"}).out,
+                EXPECT_EQ(RunInProcess(db.Root(), {"list", "1", "--root", "out", "--bytes"}).out,
                           c.packedTitles);
             }
         }
@@ -200,14 +187,14 @@ TEST(TextEncodingTest, UnpackThenPackGivesBackEveryByte)
     Diagnostics diagnostics;
     ASSERT_TRUE(WriteSourceLayout(source, db.Root() / "src", false, diagnostics));
 
-    ToolResult run = RunTool(db, {"pack", "src", "--root", "first", "--bytes"});
+    ToolRun run = RunInProcess(db.Root(), {"pack", "src", "--root", "first", "--bytes"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    run = RunTool(db, {"unpack", "utf8", "--root", "first"});
+    run = RunInProcess(db.Root(), {"unpack", "utf8", "--root", "first"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     std::string titles;
     ASSERT_TRUE(ReadFileBytes(db.Root() / "utf8/ibm_l-z/titles.txt", titles));
     EXPECT_EQ(titles, "Lark \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\n");
-    run = RunTool(db, {"pack", "utf8", "--root", "second"});
+    run = RunInProcess(db.Root(), {"pack", "utf8", "--root", "second"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
 
     for (const char* file : {"ibm_a-k.map", "ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
@@ -218,7 +205,7 @@ TEST(TextEncodingTest, UnpackThenPackGivesBackEveryByte)
         EXPECT_EQ(second, first) << file;
     }
     // --bytes writes the source folder's bytes as they were.
-    run = RunTool(db, {"unpack", "raw", "--root", "second", "--bytes"});
+    run = RunInProcess(db.Root(), {"unpack", "raw", "--root", "second", "--bytes"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     std::string text;
     ASSERT_TRUE(ReadFileBytes(db.Root() / "raw/ibm_a-k/0001.txt", text));
