@@ -36,6 +36,11 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// How long a step may wait for the compositor's answer: every answer is polled for, and a
+// machine under load (the sanitizers' suite beside other tests) can take seconds over a round
+// trip that takes milliseconds when idle.
+constexpr int kCompositorMs = 30000;
+
 // The program with its catalogue of three titles, after Enter.
 void EnterWithThreeTitles(WindowTestScope& scope)
 {
@@ -43,7 +48,7 @@ void EnterWithThreeTitles(WindowTestScope& scope)
     scope.Database().AddSolve(CollectionId::AtoK, "Bravo", BlankFilled("Solve of Bravo"));
     scope.Database().AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("Solve of Lima"));
     QVERIFY(orvane::testing::EnterProgram());
-    QVERIFY(QTest::qWaitForWindowExposed(&Form1::Instance()));
+    QVERIFY(QTest::qWaitForWindowExposed(&Form1::Instance(), kCompositorMs));
 }
 
 // Records each window state the compositor gives a window, in order.
@@ -128,7 +133,7 @@ void WaylandDesktopTest::maximizeLeavesAFixedWindowAtItsSize()
     WindowTestScope scope;
     EnterWithThreeTitles(scope);
     QWidget* window = open();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kCompositorMs));
     const QSize fixed = window->size();
     QWindow* handle = window->windowHandle();
     QList<Qt::WindowStates> answers;
@@ -136,14 +141,15 @@ void WaylandDesktopTest::maximizeLeavesAFixedWindowAtItsSize()
 
     handle->setWindowStates(Qt::WindowMaximized);
     // The compositor answers the request, and the answer to the restore after it.
-    QTRY_VERIFY(answers.size() >= 2 && answers.last() == Qt::WindowNoState);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.size() >= 2 && answers.last() == Qt::WindowNoState,
+                             kCompositorMs);
     QCOMPARE(handle->windowStates(), Qt::WindowNoState);
-    QTRY_COMPARE(window->size(), fixed);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), fixed, kCompositorMs);
     QCOMPARE(handle->minimumSize(), fixed);
     QCOMPARE(handle->maximumSize(), fixed);
     // Still connected: a window still opens and is shown by the compositor.
     ShowVersionInfo();
-    QVERIFY(QTest::qWaitForWindowExposed(&Form5::Instance()));
+    QVERIFY(QTest::qWaitForWindowExposed(&Form5::Instance(), kCompositorMs));
 }
 
 // A title opened while the viewer is on view behind the main window brings the viewer to the
@@ -158,20 +164,20 @@ void WaylandDesktopTest::openingATitleBringsTheViewerToTheFront()
     Form1& main = Form1::Instance();
     DoubleClickTitle(0);
     Form3* viewer = &Form3::Instance();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer));
-    QTRY_VERIFY(viewer->isActiveWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(viewer, kCompositorMs));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->isActiveWindow(), kCompositorMs);
 
     // The user takes the main window to the front; here it appears anew, which every compositor
     // brings to the front and activates.
     main.hide();
     main.show();
-    QTRY_VERIFY(main.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), kCompositorMs);
     QVERIFY(!viewer->isActiveWindow());
 
     DoubleClickTitle(1);
     QCOMPARE(&Form3::Instance(), viewer);
     QCOMPARE(viewer->windowTitle(), u"Bravo"_s);
-    QTRY_VERIFY(viewer->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->isActiveWindow(), kCompositorMs);
     QVERIFY(!main.isActiveWindow());
 }
 
@@ -203,7 +209,7 @@ void WaylandDesktopTest::captionsFitTheTitleBar()
     WindowTestScope scope;
     EnterWithThreeTitles(scope);
     QWidget* window = open();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kCompositorMs));
     QCOMPARE(window->windowTitle(), caption);
     QVERIFY2(window->width() >= TitleBarNeeds(caption),
              qPrintable(u"%1 pixels wide, the caption needs %2"_s.arg(window->width())
@@ -220,7 +226,7 @@ void WaylandDesktopTest::messageBoxFitsItsCaption()
     QTimer::singleShot(0, [&width] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, kCompositorMs));
         width = box->width();
         box->button(QMessageBox::Ok)->click();
     });
@@ -243,10 +249,10 @@ void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown()
     scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled(text + "The end."));
     OpenTitle(u"Alpha"_s, CollectionId::AtoK);
     Form3& viewer = Form3::Instance();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer, kCompositorMs));
     ShowFindDialog();
     Form8& dialog = Form8::Instance();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, kCompositorMs));
 
     // Set and found with the Find next button: a compositor without a seat has no keyboard.
     dialog.Combo1->SetText(u"hourglass"_s);
