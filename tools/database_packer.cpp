@@ -314,9 +314,8 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
             solves.push_back(std::move(solve));
         }
         if (index.Failed()) {
-            diagnostics.errors.push_back(
-                "cannot read " + Quoted(indexPath.string()) + " to its end: " +
-                std::error_code(index.Error(), std::generic_category()).message());
+            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) +
+                                         " to its end: " + database::SystemReason(index.Error()));
         }
     }
     return diagnostics.errors.size() == errorsBefore;

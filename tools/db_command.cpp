@@ -1,5 +1,6 @@
 #include "db_command.h"
 
+#include "database/database_files.h"
 #include "database/index_reader.h"
 #include "database/index_record.h"
 #include "database_packer.h"
@@ -104,11 +105,6 @@ std::filesystem::path RootOf(const CommandLine& line, const std::filesystem::pat
     return root == line.options.end() ? workDir : workDir / root->second;
 }
 
-std::string SystemMessage(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 // A title as the database holds it, from a title on the command line.
 std::optional<std::string> DatabaseTitle(const CommandLine& line, const std::string& title,
                                          std::ostream& err)
@@ -148,8 +144,8 @@ bool OutputWritten(std::ostream& out, std::ostream& err)
     if (out) {
         return true;
     }
-    err << kProgram << "cannot write the output" << (errno != 0 ? ": " + SystemMessage(errno) : "")
-        << '\n';
+    err << kProgram << "cannot write the output"
+        << (errno != 0 ? ": " + database::SystemReason(errno) : "") << '\n';
     return false;
 }
 

@@ -22,11 +22,6 @@ using database::FileHandle;
 
 constexpr std::string_view kBuildPrefix = "db.packing-";
 
-std::string SystemReason(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 // The names of a folder's entries, without "." and "..". Empty when it cannot be listed.
 std::vector<std::string> EntriesOf(int folder)
 {
@@ -94,7 +89,7 @@ bool WriteAll(int file, std::string_view bytes, std::string& why)
             continue;
         }
         if (put <= 0) {
-            why = put < 0 ? SystemReason(errno) : "nothing written";
+            why = put < 0 ? database::SystemReason(errno) : "nothing written";
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -157,7 +152,7 @@ bool PackFolder::Open(std::string& why)
     std::filesystem::create_directories(root_, error);
     rootFolder_ = FileHandle(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFolder_) {
-        why = "cannot open " + root_.string() + ": " + SystemReason(errno);
+        why = "cannot open " + root_.string() + ": " + database::SystemReason(errno);
         return false;
     }
     RemoveLeftBuilds();
@@ -172,7 +167,8 @@ bool PackFolder::Open(std::string& why)
             build_ = FileHandle(::openat(rootFolder_.get(), buildName_.c_str(),
                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!build_) {
-                why = "cannot open " + (root_ / buildName_).string() + ": " + SystemReason(errno);
+                why = "cannot open " + (root_ / buildName_).string() + ": " +
+                      database::SystemReason(errno);
                 ::unlinkat(rootFolder_.get(), buildName_.c_str(), AT_REMOVEDIR);
                 return false;
             }
@@ -182,7 +178,7 @@ bool PackFolder::Open(std::string& why)
             break;
         }
     }
-    why = "cannot create a folder in " + root_.string() + ": " + SystemReason(errno);
+    why = "cannot create a folder in " + root_.string() + ": " + database::SystemReason(errno);
     return false;
 }
 
@@ -194,7 +190,7 @@ FileHandle PackFolder::Create(const std::string& name, std::string& why)
     FileHandle file(::openat(build_.get(), name.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) {
-        why = "cannot create " + name + ": " + SystemReason(errno);
+        why = "cannot create " + name + ": " + database::SystemReason(errno);
     }
     return file;
 }
@@ -211,7 +207,7 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
     if (!old && errno != ENOENT) {
         why = "cannot open " + databasePath_.string() + ": " +
               (errno == ELOOP ? "a symbolic link; pack into the folder it names"
-                              : SystemReason(errno));
+                              : database::SystemReason(errno));
         return false;
     }
     std::vector<std::string> folders;
@@ -229,7 +225,8 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
                 folders.push_back(name);
             } else if (::linkat(old.get(), name.c_str(), build_.get(), name.c_str(), 0) != 0 &&
                        errno != EEXIST) {
-                why = "cannot keep " + (databasePath_ / name).string() + ": " + SystemReason(errno);
+                why = "cannot keep " + (databasePath_ / name).string() + ": " +
+                      database::SystemReason(errno);
                 return false;
             }
         }
@@ -240,7 +237,7 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
     if (::renameat2(rootFolder_.get(), buildName_.c_str(), rootFolder_.get(), db,
                     old ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
         why = "cannot put the new database in place of " + databasePath_.string() + ": " +
-              SystemReason(errno);
+              database::SystemReason(errno);
         return false;
     }
     committed_ = true;
@@ -255,7 +252,7 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
         if (::renameat2(old.get(), name.c_str(), build_.get(), name.c_str(), RENAME_NOREPLACE) !=
             0) {
             warnings.push_back("cannot move " + name + " into the new " + databasePath_.string() +
-                               ": " + SystemReason(errno));
+                               ": " + database::SystemReason(errno));
         }
     }
     if (!RemoveFilesOf(old.get()) ||

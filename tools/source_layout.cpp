@@ -1,5 +1,7 @@
 #include "source_layout.h"
 
+#include "database/database_files.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -87,7 +89,7 @@ std::string ReadFailureReason(const std::filesystem::path& path)
     // The file is there: opening it tells what keeps it from being read.
     const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
-        return std::error_code(errno, std::generic_category()).message();
+        return database::SystemReason(errno);
     }
     ::close(file);
     return "a read error";

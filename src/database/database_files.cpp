@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace orvane::database
@@ -142,6 +143,11 @@ std::optional<std::string> DatabaseFolder::DataFileName(std::string_view name) c
         return std::nullopt;
     }
     return EntryNameIgnoringCase(folder_.get(), name);
+}
+
+std::string SystemReason(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
 }
 
 std::string RandomNamePart()

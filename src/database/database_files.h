@@ -67,6 +67,9 @@ std::string EntryNameIgnoringCase(int folder, std::string_view name);
 // whose name is "db" in another letter case. `root`/db when there is none.
 std::filesystem::path DatabaseDirOf(const std::filesystem::path& root);
 
+// The system's words for an error number ("No such file or directory").
+std::string SystemReason(int error);
+
 // Sixteen hexadecimal digits from the system's random source: the part of a new file's or folder's
 // name that no one can foresee, so that nothing planted under that name stands in the way. Fewer
 // digits where the system gives no random bytes.

@@ -1,18 +1,9 @@
 #include "descrambler.h"
 
+#include "vector_clones.h"
+
 namespace orvane::database
 {
-
-// Where the compiler can build the loop twice, once for processors with 32-byte vector
-// instructions and once for the rest, the program picks the one that fits when it starts.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define ORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef ORVANE_VECTOR_CLONES
-#define ORVANE_VECTOR_CLONES
-#endif
 
 ORVANE_VECTOR_CLONES void DescrambleBlock(Block block)
 {

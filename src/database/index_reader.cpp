@@ -1,5 +1,6 @@
 #include "index_reader.h"
 
+#include "database_files.h"
 #include "index_record.h"
 
 #include <algorithm>
@@ -133,8 +134,7 @@ bool IndexLineReader::Open(const DatabaseFolder& folder, std::string_view name)
 
 std::string IndexLineReader::Reason() const
 {
-    return error_ != 0 ? std::error_code(error_, std::generic_category()).message()
-                       : "not a regular file";
+    return error_ != 0 ? SystemReason(error_) : "not a regular file";
 }
 
 bool IndexLineReader::Start(FileHandle file)

@@ -31,12 +31,6 @@ constexpr std::int64_t kMaxRetrySteps = 32;
 // The end of the path's literal, so it ends in NUL as the system calls want.
 constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 
-// The system's words for an error number.
-std::string SystemReason(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 // Reads the record's blocks from its data file and descrambles them. The last block is trimmed
 // of blanks at both ends, which also drops the fill after the text. Blocks that the data file
 // does not hold read as fill, and so does every block of a data file named as the scratch file,

@@ -45,9 +45,8 @@ bool ReadSolveText(const DistinctSolve& solve, int data, std::string& text, std:
         DescrambleBlock(Block(text.data() + at, kBlockSize));
     }
     if (got < size) {
-        failure = solve.named + ": " +
-                  (read ? "blocks past the end of the file"
-                        : std::error_code(errno, std::generic_category()).message());
+        failure =
+            solve.named + ": " + (read ? "blocks past the end of the file" : SystemReason(errno));
         text.resize(got);
         return false;
     }

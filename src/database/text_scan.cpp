@@ -1,6 +1,7 @@
 #include "text_scan.h"
 
 #include "ansi_fold.h"
+#include "vector_clones.h"
 
 #include <cassert>
 #include <cstdint>
@@ -10,17 +11,6 @@ namespace orvane::database
 {
 namespace
 {
-
-// Where the compiler can build the loop twice, once for processors with 32-byte vector
-// instructions and once for the rest, the program picks the one that fits when it starts.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define ORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef ORVANE_VECTOR_CLONES
-#define ORVANE_VECTOR_CLONES
-#endif
 
 constexpr std::size_t kLanes = 32;
 using Lanes = unsigned char __attribute__((vector_size(kLanes)));

@@ -56,6 +56,27 @@ Run RunTool(const QString& program, const QStringList& arguments)
     return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
 }
 
+// Listens on a local socket at `file`; the socket goes to `listener` as soon as it is made, so
+// that its owner closes it whatever happens. The socket's path, or nothing when it cannot listen
+// there.
+QString ListenAt(const QString& file, int& listener)
+{
+    const QByteArray path = QFile::encodeName(file);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+        return {};
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0 ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener, 16) != 0) {
+        return {};
+    }
+    return QString::fromLocal8Bit(path);
+}
+
 } // namespace
 
 QString Unavailable()
@@ -179,21 +200,13 @@ StalledServer::StalledServer(bool overTcp)
         port_ = ntohs(address.sin_port);
         path_ = u"127.0.0.1"_s;
     } else {
-        const QByteArray path = QFile::encodeName(folder_.filePath(u"stalled.sock"_s));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (!folder_.isValid() ||
-            static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+        if (!folder_.isValid()) {
             return;
         }
-        std::copy(path.begin(), path.end(), address.sun_path);
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0 ||
-            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(listener_, 16) != 0) {
+        path_ = ListenAt(folder_.filePath(u"stalled.sock"_s), listener_);
+        if (path_.isEmpty()) {
             return;
         }
-        path_ = QString::fromLocal8Bit(path);
     }
     accepting_ = std::thread([this] {
         // Ends at the connection the destructor makes once it has set stopping_.
@@ -289,20 +302,13 @@ bool SendAll(int to, const char* bytes, std::size_t size)
 
 SlowLink::SlowLink(std::size_t fastBytes) : fastBytes_(fastBytes)
 {
-    const QByteArray path = QFile::encodeName(folder_.filePath(u"slow.sock"_s));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (!folder_.isValid() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+    if (!folder_.isValid()) {
         return;
     }
-    std::copy(path.begin(), path.end(), address.sun_path);
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_, 16) != 0) {
+    path_ = ListenAt(folder_.filePath(u"slow.sock"_s), listener_);
+    if (path_.isEmpty()) {
         return;
     }
-    path_ = QString::fromLocal8Bit(path);
     accepting_ = std::thread([this] {
         for (;;) {
             const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
