@@ -171,8 +171,9 @@ void WaylandDesktopTest::openingATitleBringsTheViewerToTheFront()
     // brings to the front and activates.
     main.hide();
     main.show();
-    QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), kCompositorMs);
-    QVERIFY(!viewer->isActiveWindow());
+    // The compositor tells each window of its activation in a message of its own: the viewer may
+    // hear that it lost it after the main window heard that it gained it.
+    QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow() && !viewer->isActiveWindow(), kCompositorMs);
 
     DoubleClickTitle(1);
     QCOMPARE(&Form3::Instance(), viewer);
