@@ -43,7 +43,7 @@ char* ListBoxModel::Reserve(std::size_t bytes, std::size_t alignment)
         // A new block starts aligned for any entry.
         const std::size_t size =
             std::max(bytes, blocks_.size() < kSmallBlocks ? kBlockBytes : kLargeBlockBytes);
-        auto* const block = static_cast<char*>(AllocateLarge(size));
+        auto* const block = static_cast<char*>(database::AllocateLarge(size));
         if (block == nullptr)
             throw std::bad_alloc();
         blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
@@ -93,7 +93,7 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
     }
     if (bytes > freeCount_) {
         blocks_.reserve(blocks_.size() + 1); // so that the block, once had, is kept
-        if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
+        if (auto* const block = static_cast<char*>(database::AllocateLarge(bytes))) {
             blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
             free_ = block;
             freeCount_ = bytes;
@@ -205,9 +205,9 @@ void ListBoxModel::Publish()
 void ListBoxModel::ReleaseUnusedRoom()
 {
     roomReserved_ = false;
-    ReleaseUnused(free_, freeCount_);
-    ReleaseUnused(entries_.data() + entries_.size(),
-                  (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
+    database::ReleaseUnused(free_, freeCount_);
+    database::ReleaseUnused(entries_.data() + entries_.size(),
+                            (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
 }
 
 void ListBoxModel::SortNewEntries()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/large_memory.h"
+#include "database/large_memory.h"
 #include "platform/list_order.h"
 
 #include <QAbstractListModel>
@@ -65,7 +65,7 @@ private:
     void SortNewEntries();
 
     struct BlockFree {
-        void operator()(char* block) const noexcept { FreeLarge(block); }
+        void operator()(char* block) const noexcept { database::FreeLarge(block); }
     };
     struct Block {
         std::unique_ptr<char[], BlockFree> bytes;
@@ -76,7 +76,7 @@ private:
     std::vector<Block> blocks_;
     char* free_ = nullptr;
     std::size_t freeCount_ = 0;
-    std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
+    std::vector<ListEntry, database::LargeAllocator<ListEntry>> entries_;
     // How many of them are kept as UTF-16.
     std::size_t wideCount_ = 0;
     // Entries [0, published_) are the rows the view knows.

@@ -1,8 +1,8 @@
 #include "platform/list_order.h"
 
 #include "database/ansi_fold.h"
+#include "database/large_memory.h"
 #include "platform/ansi_text.h"
-#include "platform/large_memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -431,7 +431,7 @@ void SortByFoldedText(std::span<ListEntry> entries)
     };
 
     const SortKeyReader keys;
-    std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
+    std::vector<Slot, database::LargeAllocator<Slot>> ranks(entries.size());
     const auto leadOf = [](std::uint64_t chunk) {
         return static_cast<std::size_t>(chunk >> (8 * (kChunkBytes - kLeadBytes)));
     };
@@ -464,7 +464,7 @@ void SortByFoldedText(std::span<ListEntry> entries)
     const std::size_t scratchSlots =
         largest >= kRadixGroup ? std::min(largest, std::max(kLeastScratch, entries.size() / 16))
                                : 0;
-    std::vector<Slot, LargeAllocator<Slot>> scratch(scratchSlots);
+    std::vector<Slot, database::LargeAllocator<Slot>> scratch(scratchSlots);
 
     const auto byText = [&](std::size_t depth) {
         return [&keys, &entries, depth](const Slot& a, const Slot& b) {

@@ -3,15 +3,16 @@
 #include <cstddef>
 #include <new>
 
-namespace orvane::platform
+namespace orvane::database
 {
 
-// Memory for the large arrays of a list box: a catalogue of a million titles holds some 60 MB,
-// all of it written once as the catalogue loads. Every page of fresh memory costs the system a
-// fault when it is first written, and on some machines (virtual ones above all) the faults of
-// 4 KiB pages take longer than everything else the load does; so a request of a few megabytes or
-// more is made in whole huge pages, where the system offers them (on Linux, when transparent huge
-// pages may be asked for). Smaller requests are ordinary allocations.
+// Memory for large arrays written once from start to end: a list box's catalogue of a million
+// titles holds some 60 MB, and the search of every solve keeps 8 bytes for each index line. Every
+// page of fresh memory costs the system a fault when it is first written, and on some machines
+// (virtual ones above all) the faults of 4 KiB pages take longer than everything else the load
+// does; so a request of a few megabytes or more is made in whole huge pages, where the system
+// offers them (on Linux, when transparent huge pages may be asked for). Smaller requests are
+// ordinary allocations.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory) noexcept;
 // Gives back to the system the whole pages within `bytes` bytes from `memory` on, whose contents
@@ -28,8 +29,9 @@ template <typename T> struct LargeAllocator {
 
     T* allocate(std::size_t count)
     {
-        if (void* memory = AllocateLarge(count * sizeof(T)))
+        if (void* memory = AllocateLarge(count * sizeof(T))) {
             return static_cast<T*>(memory);
+        }
         throw std::bad_alloc();
     }
     void deallocate(T* memory, std::size_t) noexcept { FreeLarge(memory); }
@@ -37,4 +39,4 @@ template <typename T> struct LargeAllocator {
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
 
-} // namespace orvane::platform
+} // namespace orvane::database

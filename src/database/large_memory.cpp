@@ -1,4 +1,4 @@
-#include "platform/large_memory.h"
+#include "large_memory.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvane::platform
+namespace orvane::database
 {
 
 namespace
@@ -26,8 +26,9 @@ void* AllocateLarge(std::size_t bytes)
         // Whole huge pages, aligned to one, so that the system can give every part of it as one.
         const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* const memory = std::aligned_alloc(kHugePage, size);
-        if (memory != nullptr)
+        if (memory != nullptr) {
             madvise(memory, size, MADV_HUGEPAGE); // advice only: without it the pages are small
+        }
         return memory;
     }
 #endif
@@ -43,19 +44,22 @@ void ReleaseUnused(void* memory, std::size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_DONTNEED)
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    if (memory == nullptr)
+    if (memory == nullptr) {
         return;
+    }
     // From the first page boundary on, whole pages only.
     const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(memory) % page) % page;
-    if (bytes <= skip)
+    if (bytes <= skip) {
         return;
+    }
     const std::size_t length = (bytes - skip) / page * page;
-    if (length > 0)
+    if (length > 0) {
         madvise(static_cast<char*>(memory) + skip, length, MADV_DONTNEED);
+    }
 #else
     static_cast<void>(memory);
     static_cast<void>(bytes);
 #endif
 }
 
-} // namespace orvane::platform
+} // namespace orvane::database
