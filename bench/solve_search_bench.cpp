@@ -3,7 +3,9 @@
 // GNU grep counting the word with letter case ignored (`grep -c -i -F`) in one file that holds
 // both index files and the distinct solves' descrambled text, the same bytes the search must
 // read; and the memory a search takes beyond what the process held before it, beside the bytes of
-// the two index files.
+// the two index files. Then the scan's throughput over a generated database whose 80,000 titles
+// each have a solve of their own: orvane-db grep counting a word with its letter case, beside
+// `grep -c -F` over the same descrambled text.
 
 #include "bench_support.h"
 #include "database/descrambler.h"
@@ -29,18 +31,27 @@ constexpr std::string_view kMemoryRow = "Search peak memory, 1,000,000 titles";
 // In about one title in ninety.
 constexpr std::string_view kWord = "ember";
 
-// Both index files, then the text of each distinct solve as the viewer shows it: written once.
-std::filesystem::path SearchedBytes(const std::filesystem::path& root)
+constexpr std::string_view kDistinctDatabase = "solves-40000";
+constexpr std::string_view kScanRow = "Scan throughput, 80,000 distinct solves";
+constexpr std::string_view kScanWord = "Ember";
+
+// Both index files when asked, then the text of each distinct solve as the viewer shows it:
+// written once.
+std::filesystem::path SearchedBytes(std::string_view database, bool withIndexes)
 {
-    const std::filesystem::path file = OutputFile("catalogue-500000-searched.txt");
+    const std::filesystem::path root = BenchDatabase(database);
+    const std::filesystem::path file =
+        OutputFile(std::string(database) + (withIndexes ? "-searched.txt" : "-text.txt"));
     if (FileBytes(file) > 0) {
         return file;
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     std::set<std::tuple<std::string, std::int64_t, std::int64_t>> seen;
     for (const database::Collection& collection : database::kCollections) {
-        std::ifstream index(root / collection.indexPath, std::ios::binary);
-        out << index.rdbuf();
+        if (withIndexes) {
+            std::ifstream index(root / collection.indexPath, std::ios::binary);
+            out << index.rdbuf();
+        }
     }
     for (const database::Collection& collection : database::kCollections) {
         database::IndexLineReader index;
@@ -95,8 +106,38 @@ void GrepCount(benchmark::State& state)
         .workDir = {}, .output = OutputFile("grep-count-large.txt"), .environment = {}};
     Timed(state,
           {ORVANE_GREP, "-c", "-i", "-F", "-e", std::string(kWord),
-           SearchedBytes(BenchDatabase(kDatabase)).string()},
+           SearchedBytes(kDatabase, true).string()},
           options);
+}
+
+// The bytes of distinct solve text a scan reads, counted for each run.
+void CountTextBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(FileBytes(SearchedBytes(kDistinctDatabase, false))));
+}
+
+void OrvaneScan(benchmark::State& state)
+{
+    const ProcessOptions options{.workDir = BenchDatabase(kDistinctDatabase),
+                                 .output = OutputFile("orvane-db-grep-distinct.txt"),
+                                 .environment = {}};
+    Timed(state, {ORVANE_DB_TOOL, "grep", "--match-case", "--count", std::string(kScanWord)},
+          options);
+    CountTextBytes(state);
+    TargetRatioAtLeast(state, 0.8);
+}
+
+void GrepScan(benchmark::State& state)
+{
+    const ProcessOptions options{
+        .workDir = {}, .output = OutputFile("grep-count-distinct.txt"), .environment = {}};
+    Timed(state,
+          {ORVANE_GREP, "-c", "-F", "-e", std::string(kScanWord),
+           SearchedBytes(kDistinctDatabase, false).string()},
+          options);
+    CountTextBytes(state);
 }
 
 // Counts what the search reports and keeps nothing.
@@ -152,6 +193,12 @@ void IndexBytes(benchmark::State& state)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(BaselineName(kRow, "grep -c -i -F").c_str(), GrepCount)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(FigureName(kScanRow, "orvane-db grep --count").c_str(), OrvaneScan)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(BaselineName(kScanRow, "grep -c -F").c_str(), GrepScan)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(FigureName(kMemoryRow, "SearchSolves").c_str(), SearchMemory)

@@ -1,4 +1,4 @@
-// orvane-bigdb OUT_DIR N_PER_COLLECTION
+// orvane-bigdb OUT_DIR N_PER_COLLECTION [POOL_SIZE]
 //
 // Writes a large database of invented content into OUT_DIR/db: N titles in each collection's
 // index (titles starting A to K in the first, L to Z in the second), and the solves they name.
@@ -10,7 +10,9 @@
 // case, and some hold Windows-1252 letters above 127. Lines share solves: each collection has a
 // pool of up to 1400 solves of 1 to 98 blocks plus one of 99 blocks, and every line names one of
 // them. The pool is larger than one data file may grow (the index's offset field has 7 digits), so
-// a full pool spills into a further data file, named like ibm_a-k.d01.
+// a full pool spills into a further data file, named like ibm_a-k.d01. POOL_SIZE sets a pool of
+// its own size instead (at most N_PER_COLLECTION, and at most what 99 data files hold): with
+// POOL_SIZE equal to N_PER_COLLECTION, every line names a solve of its own.
 
 #include "database/collections.h"
 #include "database/descrambler.h"
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,7 +44,7 @@ using orvane::tools::DataFileName;
 using orvane::tools::kMaxIndexOffset;
 using orvane::tools::kMaxSolveBlocks;
 
-constexpr std::size_t kMaxPoolSize = 1400;
+constexpr std::uint64_t kMaxPoolSize = 1400;
 
 // Small, fast and the same everywhere (splitmix64).
 class Random final
@@ -417,24 +420,42 @@ void WriteIndex(const std::filesystem::path& db, const orvane::database::Collect
 }
 
 constexpr std::string_view kUsage =
-    "usage: orvane-bigdb OUT_DIR N_PER_COLLECTION\n"
+    "usage: orvane-bigdb OUT_DIR N_PER_COLLECTION [POOL_SIZE]\n"
     "Writes a large generated database into OUT_DIR/db: N_PER_COLLECTION titles in each of the\n"
-    "two indexes, the same bytes for the same arguments.\n";
+    "two indexes, naming POOL_SIZE solves (1400 when not given), the same bytes for the same\n"
+    "arguments.\n";
+// The most solves a pool may hold: what 99 data files of 10 MB take, at about 8 KB a solve.
+constexpr std::uint64_t kMostPooledSolves = 100000;
+
+// A whole number from 0 to `most`, or nothing.
+std::optional<std::uint64_t> Count(std::string_view text, std::uint64_t most)
+{
+    std::uint64_t value = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (parsed.ec != std::errc{} || parsed.ptr != text.data() + text.size() || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    if (argc != 3 && argc != 4) {
         std::cerr << kUsage;
         return 64;
     }
-    const std::string_view count(argv[2]);
-    std::uint64_t lines = 0;
-    const auto parsed = std::from_chars(count.data(), count.data() + count.size(), lines);
-    if (parsed.ec != std::errc{} || parsed.ptr != count.data() + count.size() ||
-        lines > kTitleSpace) {
+    const auto lines = Count(argv[2], kTitleSpace);
+    if (!lines) {
         std::cerr << "orvane-bigdb: N_PER_COLLECTION must be a number from 0 to " << kTitleSpace
+                  << "\n"
+                  << kUsage;
+        return 64;
+    }
+    const auto pooled = argc == 4 ? Count(argv[3], kMostPooledSolves) : kMaxPoolSize;
+    if (!pooled) {
+        std::cerr << "orvane-bigdb: POOL_SIZE must be a number from 0 to " << kMostPooledSolves
                   << "\n"
                   << kUsage;
         return 64;
@@ -443,11 +464,10 @@ int main(int argc, char** argv)
         const std::filesystem::path db = std::filesystem::path(argv[1]) / "db";
         std::filesystem::create_directories(db);
         for (const auto& collection : orvane::database::kCollections) {
-            const std::size_t poolSize =
-                static_cast<std::size_t>(std::min<std::uint64_t>(lines, kMaxPoolSize));
+            const auto poolSize = static_cast<std::size_t>(std::min(*lines, *pooled));
             // An empty index still comes with its (empty) data file.
             const auto pool = WritePool(db, collection, poolSize);
-            WriteIndex(db, collection, lines, pool);
+            WriteIndex(db, collection, *lines, pool);
         }
     } catch (const std::exception& error) {
         std::cerr << "orvane-bigdb: " << error.what() << "\n";

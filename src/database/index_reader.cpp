@@ -161,6 +161,21 @@ bool IndexLineReader::Start(FileHandle file)
     return true;
 }
 
+bool IndexLineReader::Rewind()
+{
+    if (!file_ || ::lseek(file_.get(), 0, SEEK_SET) != 0) {
+        return false;
+    }
+    begin_ = end_ = 0;
+    offset_ = 0;
+    eof_ = false;
+    failed_ = false;
+    error_ = 0;
+    skipLf_ = false;
+    skipRest_ = false;
+    return true;
+}
+
 void IndexLineReader::Close()
 {
     file_.Close();

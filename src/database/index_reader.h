@@ -30,6 +30,9 @@ public:
     // The same for a file of the database folder, opened relative to its handle.
     bool Open(const DatabaseFolder& folder, std::string_view name);
     void Close();
+    // Goes back to the first line of the file opened, for a second reading of the same file.
+    // False when the file cannot be read from its start again.
+    bool Rewind();
     bool IsOpen() const { return static_cast<bool>(file_); }
     // The size of the file as it was opened, in bytes: how much the lines hold at most.
     std::uint64_t FileBytes() const { return fileBytes_; }

@@ -2,8 +2,16 @@
 
 #include "index_reader.h"
 #include "index_record.h"
+#include "large_memory.h"
+#include "parallel_jobs.h"
+#include "solve_keys.h"
+#include "title_hash.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvane::database
 {
@@ -11,103 +19,222 @@ namespace
 {
 
 constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
-
-// The characters of a line's columns that the line reaches.
-std::string_view Columns(std::string_view line, std::size_t start, std::size_t width)
-{
-    return start < line.size() ? line.substr(start, width) : std::string_view();
-}
+// How many lines are read between two looks at the stop flag.
+constexpr std::size_t kLinesBetweenStopChecks = 4096;
+// The most lines of an index the first reading makes room for in advance; a larger index grows
+// its room as it goes.
+constexpr std::uint64_t kMostLinesReserved = std::uint64_t{1} << 22;
+// The shortest line that holds a title: its columns, one character and a line end.
+constexpr std::uint64_t kShortestTitledLine = index_columns::kTitleStart + 2;
 
 } // namespace
 
-bool SolveCatalogue::Read(std::optional<CollectionId> only)
+// One collection's index between its two readings.
+class CollectionLines final
 {
-    for (const Collection& collection : kCollections) {
-        if (only && *only != collection.id) {
+public:
+    explicit CollectionLines(CollectionId collection) : id(collection) {}
+
+    SolveCatalogue::Outcome Read(const DatabaseFolder& folder, const std::atomic<bool>& stop);
+    SolveCatalogue::Outcome ListTitles(std::span<const std::uint8_t> wanted,
+                                       std::vector<ListedTitle>& listed,
+                                       const std::atomic<bool>& stop);
+
+    const CollectionId id;
+    SolveKeys keys;
+    std::vector<std::size_t> inCatalogue; // each of the keys' solves' place in the catalogue
+
+private:
+    IndexLineReader index_;
+    // Each line's solve and title hash, in memory of whole huge pages where the system has them:
+    // written once, a line after the other.
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> solveOf_;
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> titleHash_;
+};
+
+SolveCatalogue::Outcome CollectionLines::Read(const DatabaseFolder& folder,
+                                              const std::atomic<bool>& stop)
+{
+    if (!index_.Open(folder, FileNameOf(CollectionFor(id).indexPath))) {
+        return SolveCatalogue::Outcome::Failed;
+    }
+    const std::uint64_t lines =
+        std::min(index_.FileBytes() / kShortestTitledLine + 1, kMostLinesReserved);
+    solveOf_.reserve(lines);
+    titleHash_.reserve(lines);
+    while (const auto line = index_.NextLine()) {
+        if (solveOf_.size() % kLinesBetweenStopChecks == 0 &&
+            stop.load(std::memory_order_relaxed)) {
+            return SolveCatalogue::Outcome::Stopped;
+        }
+        titleHash_.push_back(HashTitle(TitleField(*line)));
+        solveOf_.push_back(keys.SolveOf(*line));
+    }
+    return index_.Failed() ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
+}
+
+SolveCatalogue::Outcome CollectionLines::ListTitles(std::span<const std::uint8_t> wanted,
+                                                    std::vector<ListedTitle>& listed,
+                                                    const std::atomic<bool>& stop)
+{
+    std::vector<std::uint8_t> wantedHere(keys.Solves().size());
+    for (std::size_t solve = 0; solve < wantedHere.size(); ++solve) {
+        wantedHere[solve] = wanted[inCatalogue[solve]];
+    }
+    const auto isWanted = [&](std::size_t line) { return wantedHere[solveOf_[line]] != 0; };
+    std::size_t wantedLines = 0;
+    std::size_t lastNeeded = 0; // the last line the second reading has to reach
+    for (std::size_t line = 0; line < solveOf_.size(); ++line) {
+        if (isWanted(line)) {
+            ++wantedLines;
+            lastNeeded = line;
+        }
+    }
+    if (wantedLines == 0) {
+        return SolveCatalogue::Outcome::Read;
+    }
+    // The hashes of wanted lines that an earlier line shares: only their titles are compared.
+    std::unordered_set<std::uint32_t> shared;
+    {
+        LineOfHash lastWanted(wantedLines);
+        for (std::size_t line = 0; line <= lastNeeded; ++line) {
+            if (isWanted(line)) {
+                lastWanted.Put(titleHash_[line], line);
+            }
+        }
+        for (std::size_t line = 0; line < lastNeeded; ++line) {
+            const auto last = lastWanted.Find(titleHash_[line]);
+            if (last && line < *last) {
+                shared.insert(titleHash_[line]);
+            }
+        }
+    }
+    if (!index_.Rewind()) {
+        return SolveCatalogue::Outcome::Failed;
+    }
+    std::unordered_map<std::uint32_t, std::vector<std::string>> seen; // titles of shared hashes
+    std::size_t line = 0;
+    for (; line <= lastNeeded; ++line) {
+        const auto text = index_.NextLine();
+        if (!text) {
+            break;
+        }
+        if (line % kLinesBetweenStopChecks == 0 && stop.load(std::memory_order_relaxed)) {
+            return SolveCatalogue::Outcome::Stopped;
+        }
+        const bool take = isWanted(line);
+        const bool compare = !shared.empty() && shared.contains(titleHash_[line]);
+        if (!take && !compare) {
             continue;
         }
-        IndexLineReader index;
-        if (!index.Open(folder_, FileNameOf(collection.indexPath))) {
-            return false;
-        }
-        collectionStart_ = titles.size();
-        // Room for the lines of an index of titles of about 48 characters, at most half full.
-        std::size_t room = 1024;
-        while (room < index.FileBytes() / 40) {
-            room *= 2;
-        }
-        slots_.assign(room, 0);
-        while (const auto line = index.NextLine()) {
-            const std::string_view title = TitleField(*line);
-            if (!FirstLineOf(title)) {
+        const std::string_view title = TitleField(*text);
+        if (compare) {
+            std::vector<std::string>& titles = seen[titleHash_[line]];
+            if (std::find(titles.begin(), titles.end(), title) != titles.end()) {
                 continue; // a later line of a title is never loaded
             }
-            titles.push_back({collection.id, titleBytes_.size(), title.size(), SolveOf(*line)});
-            titleBytes_ += title;
+            titles.emplace_back(title);
         }
-        if (index.Failed()) {
-            return false;
+        if (take) {
+            listed.push_back({id, std::string(title), inCatalogue[solveOf_[line]]});
         }
     }
-    return true;
+    return line <= lastNeeded ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
 }
 
-bool SolveCatalogue::FirstLineOf(std::string_view title)
+SolveCatalogue::SolveCatalogue(const DatabaseFolder& folder) : folder_(folder) {}
+
+SolveCatalogue::~SolveCatalogue() = default;
+
+SolveCatalogue::Outcome SolveCatalogue::Read(std::optional<CollectionId> only,
+                                             const std::atomic<bool>& stop)
 {
-    if ((titles.size() - collectionStart_ + 1) * 2 > slots_.size()) {
-        Grow();
+    collections_.clear();
+    for (const Collection& collection : kCollections) {
+        if (!only || *only == collection.id) {
+            collections_.push_back(std::make_unique<CollectionLines>(collection.id));
+        }
     }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>()(title) & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = slots_[at];
-        if (slot == 0) {
-            slots_[at] = static_cast<std::uint32_t>(titles.size() + 1);
-            return true;
+    std::vector<Outcome> outcomes(collections_.size(), Outcome::Read);
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t at = 0; at < collections_.size(); ++at) {
+        jobs.emplace_back([&, at] { outcomes[at] = collections_[at]->Read(folder_, stop); });
+    }
+    RunTogether(jobs);
+    for (const Outcome outcome : outcomes) {
+        if (outcome != Outcome::Read) {
+            return outcome;
         }
-        if (TitleOf(titles[slot - 1]) == title) {
-            return false;
+    }
+    for (const auto& lines : collections_) {
+        Merge(*lines);
+    }
+    return Outcome::Read;
+}
+
+void SolveCatalogue::Merge(CollectionLines& lines)
+{
+    std::map<std::string, std::size_t, std::less<>> fileNumbers;
+    for (std::size_t file = 0; file < files_.size(); ++file) {
+        fileNumbers.emplace(files_[file].named, file);
+    }
+    std::vector<std::size_t> fileHere;
+    for (const std::string& named : lines.keys.FileNames()) {
+        auto number = fileNumbers.find(named);
+        if (number == fileNumbers.end()) {
+            // A data file named as the scratch file holds no solve: a load writes it anew.
+            std::string inFolder = folder_.DataFileName(named).value_or("");
+            if (inFolder == kScratchName) {
+                inFolder.clear();
+            }
+            files_.push_back({named, std::move(inFolder)});
+            number = fileNumbers.emplace(files_.back().named, files_.size() - 1).first;
         }
+        fileHere.push_back(number->second);
+    }
+    struct KeyHash {
+        std::size_t operator()(const DistinctSolve& key) const
+        {
+            return (key.file * 0x9E3779B97F4A7C15u) ^
+                   static_cast<std::size_t>(key.offset * 131 + key.blockCount);
+        }
+    };
+    std::unordered_map<DistinctSolve, std::size_t, KeyHash> places;
+    for (std::size_t solve = 0; solve < solves_.size(); ++solve) {
+        places.emplace(solves_[solve], solve);
+    }
+    lines.inCatalogue.clear();
+    for (DistinctSolve solve : lines.keys.Solves()) {
+        solve.file = fileHere[solve.file];
+        const auto [place, added] = places.emplace(solve, solves_.size());
+        if (added) {
+            solves_.push_back(solve);
+        }
+        lines.inCatalogue.push_back(place->second);
     }
 }
 
-void SolveCatalogue::Grow()
+SolveCatalogue::Outcome SolveCatalogue::ListTitles(std::span<const std::uint8_t> wanted,
+                                                   std::vector<ListedTitle>& listed,
+                                                   const std::atomic<bool>& stop)
 {
-    slots_.assign(slots_.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t place = collectionStart_; place < titles.size(); ++place) {
-        std::size_t at = std::hash<std::string_view>()(TitleOf(titles[place])) & mask;
-        while (slots_[at] != 0) {
-            at = (at + 1) & mask;
+    std::vector<std::vector<ListedTitle>> each(collections_.size());
+    std::vector<Outcome> outcomes(collections_.size(), Outcome::Read);
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t at = 0; at < collections_.size(); ++at) {
+        jobs.emplace_back(
+            [&, at] { outcomes[at] = collections_[at]->ListTitles(wanted, each[at], stop); });
+    }
+    RunTogether(jobs);
+    for (const Outcome outcome : outcomes) {
+        if (outcome != Outcome::Read) {
+            return outcome;
         }
-        slots_[at] = static_cast<std::uint32_t>(place + 1);
     }
-}
-
-std::size_t SolveCatalogue::SolveOf(std::string_view line)
-{
-    using namespace index_columns;
-    std::string_view named = Columns(line, kDataFileStart, kDataFileWidth);
-    while (!named.empty() && named.back() == ' ') {
-        named.remove_suffix(1);
+    for (std::vector<ListedTitle>& titles : each) {
+        std::move(titles.begin(), titles.end(), std::back_inserter(listed));
     }
-    auto number = fileNumbers_.find(named);
-    if (number == fileNumbers_.end()) {
-        // A data file named as the scratch file holds no solve: a load writes it anew.
-        std::string inFolder = folder_.DataFileName(named).value_or("");
-        if (inFolder == kScratchName) {
-            inFolder.clear();
-        }
-        number = fileNumbers_.emplace(std::string(named), files_.size()).first;
-        files_.push_back(std::move(inFolder));
-    }
-    const SolveKey key{number->second, ReadNumberField(Columns(line, kOffsetStart, kOffsetWidth)),
-                       ReadNumberField(Columns(line, kBlockCountStart, kBlockCountWidth))};
-    const auto [place, added] = keys_.emplace(key, solves.size());
-    if (added) {
-        solves.push_back(
-            {files_[key.file], number->first, key.offset, key.blockCount, TitleMatches{}});
-    }
-    return place->second;
+    return Outcome::Read;
 }
 
 } // namespace orvane::database

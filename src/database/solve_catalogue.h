@@ -1,83 +1,79 @@
 #pragma once
 
+// What the search of every solve knows of the two indexes. It reads each index twice and keeps
+// no title in between:
+//
+// - The first reading takes, for each line, the distinct solve the line points at and a 64-bit
+//   hash of its title (12 bytes a line), and gathers the distinct solves of both indexes.
+// - Once the solves have been scanned, the second reading lists the titles whose solve is wanted,
+//   each at its first line in its collection (the line a load finds). A title is known to have
+//   an earlier line by its hash; where two lines share a hash, their titles are compared whole,
+//   so a hash collision never hides a title.
+//
+// Both indexes are read at the same time, one on each of two threads, and each stays open between
+// its two readings, so both read the same file.
+
 #include "collections.h"
 #include "database_files.h"
-#include "solve_search.h"
+#include "solve_keys.h"
 
+#include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orvane::database
 {
 
-// One distinct solve: where its blocks are, and what the scan found in it.
-struct DistinctSolve {
-    std::string dataFile; // the name in the database folder; empty when no file stands for it
-    std::string named;    // the name the index line gives, for the failure text
-    std::int64_t offset = 0;
-    std::int64_t blockCount = 0;
-    TitleMatches found; // collection and title left empty
+// A data file an index line names.
+struct NamedDataFile {
+    std::string named;    // as the index gives it
+    std::string inFolder; // the file of the database folder it is; empty when none stands for it
 };
 
-// A title listed in one collection, as its first line gives it, and the solve that line points at.
+// A title at its first line in its collection.
 struct ListedTitle {
     CollectionId collection;
-    std::size_t titleStart; // in the catalogue's title bytes
-    std::size_t titleLength;
-    std::size_t solve;
+    std::string title;
+    std::size_t solve; // in SolveCatalogue::Solves()
 };
 
-// The titles of both indexes, each at its first line in its collection, in index order, and the
-// distinct solves they point at. Every title is kept once, in one run of bytes, and a title seen
-// before in the same collection is found through an open-addressing hash table of the titles'
-// places, so that a catalogue of a million titles costs no allocation per line.
+class CollectionLines;
+
 class SolveCatalogue final
 {
 public:
-    explicit SolveCatalogue(const DatabaseFolder& folder) : folder_(folder) {}
+    enum class Outcome {
+        Read,    // every index wanted was read to its end
+        Stopped, // `stop` was set
+        Failed,  // an index could not be read to its end
+    };
 
-    // False when an index cannot be read to its end.
-    bool Read(std::optional<CollectionId> only);
-    std::string_view TitleOf(const ListedTitle& listed) const
-    {
-        return std::string_view(titleBytes_).substr(listed.titleStart, listed.titleLength);
-    }
+    explicit SolveCatalogue(const DatabaseFolder& folder);
+    ~SolveCatalogue();
+    SolveCatalogue(const SolveCatalogue&) = delete;
+    SolveCatalogue& operator=(const SolveCatalogue&) = delete;
 
-    std::vector<ListedTitle> titles;
-    std::vector<DistinctSolve> solves;
+    // The first reading, of one collection's index or both.
+    Outcome Read(std::optional<CollectionId> only, const std::atomic<bool>& stop);
+    const std::vector<DistinctSolve>& Solves() const { return solves_; }
+    const std::vector<NamedDataFile>& Files() const { return files_; }
+
+    // The second reading: the titles whose solve `wanted` marks (by its place in Solves()), each
+    // at its first line in its collection, in index order, collection 1 then 2.
+    Outcome ListTitles(std::span<const std::uint8_t> wanted, std::vector<ListedTitle>& listed,
+                       const std::atomic<bool>& stop);
 
 private:
-    // True, with the title kept, when the collection has not listed it before.
-    bool FirstLineOf(std::string_view title);
-    void Grow();
-    std::size_t SolveOf(std::string_view line);
-
-    struct SolveKey {
-        std::size_t file;
-        std::int64_t offset;
-        std::int64_t blockCount;
-        bool operator==(const SolveKey&) const = default;
-    };
-    struct SolveKeyHash {
-        std::size_t operator()(const SolveKey& key) const
-        {
-            return (key.file * 0x9E3779B97F4A7C15u) ^
-                   static_cast<std::size_t>(key.offset * 131 + key.blockCount);
-        }
-    };
+    void Merge(CollectionLines& lines);
 
     const DatabaseFolder& folder_;
-    std::string titleBytes_;
-    std::vector<std::uint32_t> slots_; // 1 + the place in `titles`; 0 for an empty slot
-    std::size_t collectionStart_ = 0;  // the current collection's first place in `titles`
-    std::map<std::string, std::size_t, std::less<>> fileNumbers_; // by the index's name
-    std::vector<std::string> files_;                              // found in the folder, or ""
-    std::unordered_map<SolveKey, std::size_t, SolveKeyHash> keys_;
+    std::vector<std::unique_ptr<CollectionLines>> collections_;
+    std::vector<NamedDataFile> files_;
+    std::vector<DistinctSolve> solves_;
 };
 
 } // namespace orvane::database

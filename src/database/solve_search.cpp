@@ -2,6 +2,7 @@
 
 #include "database_files.h"
 #include "descrambler.h"
+#include "parallel_jobs.h"
 #include "solve_catalogue.h"
 #include "solve_loader.h"
 #include "text_scan.h"
@@ -9,7 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,15 +25,16 @@ namespace
 // trimmed of blanks at both ends. Blocks the data file does not hold are not searched: the text
 // then ends with the last byte read. False, with the reason in `failure`, when it was not read
 // whole.
-bool ReadSolveText(const DistinctSolve& solve, int data, std::string& text, std::string& failure)
+bool ReadSolveText(const DistinctSolve& solve, const NamedDataFile& file, int data,
+                   std::string& text, std::string& failure)
 {
     text.clear();
     if (solve.blockCount <= 0) {
         return true;
     }
     if (data < 0) {
-        failure = solve.named + ": " +
-                  (solve.dataFile.empty() ? "not a data file of the database" : "cannot be read");
+        failure = file.named + ": " +
+                  (file.inFolder.empty() ? "not a data file of the database" : "cannot be read");
         return false;
     }
     const auto size = static_cast<std::size_t>(solve.blockCount) * kBlockSize;
@@ -46,7 +49,7 @@ bool ReadSolveText(const DistinctSolve& solve, int data, std::string& text, std:
     }
     if (got < size) {
         failure =
-            solve.named + ": " + (read ? "blocks past the end of the file" : SystemReason(errno));
+            file.named + ": " + (read ? "blocks past the end of the file" : SystemReason(errno));
         text.resize(got);
         return false;
     }
@@ -93,6 +96,80 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
     }
 }
 
+// What the scan found in one distinct solve that holds a match or was not read whole.
+struct ScannedSolve {
+    std::size_t solve;  // in the catalogue's solves
+    TitleMatches found; // collection and title left empty
+};
+
+// Reads, descrambles and scans every distinct solve once, on as many threads as the machine has
+// processors: each takes the next solve not yet taken. Progress is reported from the calling
+// thread alone. The solves that hold a match or were not read whole come back in the catalogue's
+// order.
+std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const DatabaseFolder& folder,
+                                     const TextPattern& pattern, SolveSearchQuery::Lines lines,
+                                     SolveSearchSink& sink, const std::atomic<bool>& stop)
+{
+    // Each data file is opened once; its handle is read by every thread at once, each read
+    // saying where it starts.
+    std::vector<FileHandle> dataFiles;
+    for (const NamedDataFile& file : catalogue.Files()) {
+        dataFiles.push_back(file.inFolder.empty() ? FileHandle()
+                                                  : folder.OpenForReading(file.inFolder));
+    }
+    const std::vector<DistinctSolve>& solves = catalogue.Solves();
+    const std::size_t total = solves.size();
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    const unsigned workers =
+        static_cast<unsigned>(std::clamp<std::size_t>(total, 1, WorkerCount()));
+    std::vector<std::vector<ScannedSolve>> found(workers);
+    std::size_t reported = 0; // by the calling thread
+    const auto scan = [&](std::vector<ScannedSolve>& into, bool reports) {
+        std::string text;
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed)) {
+                return;
+            }
+            const std::size_t at = next.fetch_add(1, std::memory_order_relaxed);
+            if (at >= total) {
+                break;
+            }
+            const DistinctSolve& solve = solves[at];
+            ScannedSolve scanned{at, {}};
+            const int data = solve.blockCount > 0 ? dataFiles[solve.file].get() : -1;
+            scanned.found.readWhole = ReadSolveText(solve, catalogue.Files()[solve.file], data,
+                                                    text, scanned.found.failure);
+            if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
+                ScanMatches(text, pattern, first, lines, scanned.found);
+            }
+            if (scanned.found.matchCount > 0 || !scanned.found.readWhole) {
+                into.push_back(std::move(scanned));
+            }
+            const std::size_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (reports) {
+                sink.Progress(finished, total);
+                reported = finished;
+            }
+        }
+    };
+    std::vector<std::function<void()>> jobs;
+    for (unsigned worker = 0; worker < workers; ++worker) {
+        jobs.emplace_back([&, worker] { scan(found[worker], worker == 0); });
+    }
+    RunTogether(jobs);
+    if (reported < total && !stop.load(std::memory_order_relaxed)) {
+        sink.Progress(total, total); // what the other threads scanned last
+    }
+    std::vector<ScannedSolve> all;
+    for (std::vector<ScannedSolve>& some : found) {
+        std::move(some.begin(), some.end(), std::back_inserter(all));
+    }
+    std::sort(all.begin(), all.end(),
+              [](const ScannedSolve& a, const ScannedSolve& b) { return a.solve < b.solve; });
+    return all;
+}
+
 } // namespace
 
 SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& sink,
@@ -104,50 +181,49 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     }
     const DatabaseFolder folder(root);
     SolveCatalogue catalogue(folder);
-    if (!catalogue.Read(query.only)) {
+    switch (catalogue.Read(query.only, stop)) {
+    case SolveCatalogue::Outcome::Read:
+        break;
+    case SolveCatalogue::Outcome::Stopped:
+        return SolveSearchOutcome::Stopped;
+    case SolveCatalogue::Outcome::Failed:
         return SolveSearchOutcome::NoIndex;
     }
-    std::map<std::string, FileHandle, std::less<>> dataFiles; // each opened once
-    std::string text;
-    const std::size_t total = catalogue.solves.size();
-    for (std::size_t done = 0; done < total; ++done) {
-        if (stop.load(std::memory_order_relaxed)) {
-            return SolveSearchOutcome::Stopped;
-        }
-        DistinctSolve& solve = catalogue.solves[done];
-        int data = -1;
-        if (!solve.dataFile.empty() && solve.blockCount > 0) {
-            auto file = dataFiles.find(solve.dataFile);
-            if (file == dataFiles.end()) {
-                file =
-                    dataFiles.emplace(solve.dataFile, folder.OpenForReading(solve.dataFile)).first;
-            }
-            data = file->second.get();
-        }
-        solve.found.readWhole = ReadSolveText(solve, data, text, solve.found.failure);
-        if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
-            ScanMatches(text, pattern, first, query.lines, solve.found);
-        }
-        sink.Progress(done + 1, total);
-    }
+    std::vector<ScannedSolve> scanned =
+        ScanSolves(catalogue, folder, pattern, query.lines, sink, stop);
     if (stop.load(std::memory_order_relaxed)) {
         return SolveSearchOutcome::Stopped;
     }
+    std::vector<std::uint8_t> wanted(catalogue.Solves().size(), 0);
+    for (const ScannedSolve& solve : scanned) {
+        wanted[solve.solve] = 1;
+    }
+    std::vector<ListedTitle> listed;
+    switch (catalogue.ListTitles(wanted, listed, stop)) {
+    case SolveCatalogue::Outcome::Read:
+        break;
+    case SolveCatalogue::Outcome::Stopped:
+        return SolveSearchOutcome::Stopped;
+    case SolveCatalogue::Outcome::Failed:
+        return SolveSearchOutcome::NoIndex;
+    }
     // The titles left to report of each solve: the last one takes the solve's lines rather than
     // a copy of them.
-    std::vector<std::size_t> titlesLeft(total, 0);
-    for (const ListedTitle& listed : catalogue.titles) {
-        ++titlesLeft[listed.solve];
+    const auto scannedOf = [&scanned](std::size_t solve) -> ScannedSolve& {
+        return *std::lower_bound(
+            scanned.begin(), scanned.end(), solve,
+            [](const ScannedSolve& a, std::size_t wantedSolve) { return a.solve < wantedSolve; });
+    };
+    std::vector<std::size_t> titlesLeft(scanned.size(), 0);
+    for (const ListedTitle& title : listed) {
+        ++titlesLeft[static_cast<std::size_t>(&scannedOf(title.solve) - scanned.data())];
     }
-    for (const ListedTitle& listed : catalogue.titles) {
-        DistinctSolve& solve = catalogue.solves[listed.solve];
-        const bool last = --titlesLeft[listed.solve] == 0;
-        if (solve.found.matchCount == 0 && solve.found.readWhole) {
-            continue;
-        }
+    for (ListedTitle& title : listed) {
+        ScannedSolve& solve = scannedOf(title.solve);
+        const bool last = --titlesLeft[static_cast<std::size_t>(&solve - scanned.data())] == 0;
         TitleMatches matches = last ? std::move(solve.found) : solve.found;
-        matches.collection = listed.collection;
-        matches.title = catalogue.TitleOf(listed);
+        matches.collection = title.collection;
+        matches.title = std::move(title.title);
         sink.Found(matches);
     }
     return SolveSearchOutcome::Done;

@@ -1,11 +1,13 @@
 #pragma once
 
 // Searching the text of every solve of both collections, without an index: each search reads
-// both index files, takes each title's first line per collection (the one a load finds), groups
-// the titles by the solve their line points at, and reads, descrambles and scans every distinct
-// solve once, reporting it for each title that shares it. The text scanned is the text the
-// viewer shows after a load that succeeds: the blocks descrambled and the last block trimmed of
-// blanks at both ends, never the fill. Nothing is written.
+// both index files, groups their lines by the solve they point at, and reads, descrambles and
+// scans every distinct solve once, on as many threads as the machine has processors. It then
+// reads the index files again for the titles whose solve holds the text, each at its first line
+// in its collection (the one a load finds), and reports the solve for each title that shares it
+// (solve_catalogue.h). The text scanned is the text the viewer shows after a load that succeeds:
+// the blocks descrambled and the last block trimmed of blanks at both ends, never the fill.
+// Nothing is written.
 
 #include "collections.h"
 
@@ -51,7 +53,8 @@ class SolveSearchSink
 {
 public:
     virtual ~SolveSearchSink() = default;
-    // `done` of `total` distinct solves have been scanned.
+    // `done` of `total` distinct solves have been scanned. Called on the thread that runs the
+    // search, never on two at once.
     virtual void Progress(std::size_t done, std::size_t total) = 0;
     // A title whose solve holds a match, or could not be read whole; titles come in index order,
     // collection 1 then 2. Called once the whole search has run.
@@ -65,7 +68,8 @@ enum class SolveSearchOutcome {
 };
 
 // Searches every solve of the database in `root` (the folder that holds db/) for the query's
-// text. `stop` is looked at between solves; once set, the search ends without reporting.
+// text. `stop` is looked at between solves and every few thousand index lines; once set, the
+// search ends without reporting.
 SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& sink,
                                 const std::atomic<bool>& stop,
                                 const std::filesystem::path& root = {});

@@ -1,4 +1,5 @@
 #include "database/solve_search.h"
+#include "database/title_hash.h"
 #include "fixture_database.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,13 @@ TEST_F(SolveSearchTest, FindsWhatTheViewerWouldShow)
          false,
          {"1|Long|1|2:" + kDigits + ";"}},
         {"overlapping matches count, the line once", "aa", false, {"1|Echo|3|1:aaaa;"}},
-        {"a later line of a title is never searched", "zebra", false, {}},
+        {"a later line of a title is never reported", "zebra", false, {}},
         {"the first line of a title is", "COPY", false, {"1|Dup|1|1:first copy;"}},
+        {"a title whose two lines both match, once",
+         "i",
+         false,
+         {"1|Dup|1|1:first copy;", "1|Twin|1|1:lighthouse west;", "1|Beacon|1|1:lighthouse west;",
+          "2|Twin|1|1:lighthouse east;"}},
         {"a solve shared by titles, and a title in both collections",
          "lighthouse",
          false,
@@ -182,7 +188,8 @@ TEST_F(SolveSearchTest, ReadsEachDistinctSolveOnceAndWritesNothing)
 {
     RecordingSink sink;
     Search(db, "lighthouse", false, &sink);
-    EXPECT_EQ(sink.lastTotal, 12U); // 13 first lines, Beacon sharing Twin's solve
+    // 14 lines, Beacon sharing Twin's solve; the later line of Dup is read, never reported.
+    EXPECT_EQ(sink.lastTotal, 13U);
     EXPECT_EQ(sink.lastDone, sink.lastTotal);
     EXPECT_FALSE(std::filesystem::exists(db.Db("velm.~m_")));
 }
@@ -194,6 +201,18 @@ TEST_F(SolveSearchTest, StopEndsTheSearchWithoutReports)
     EXPECT_EQ(SearchSolves(Query("lighthouse", false), sink, stop, db.Root()),
               SolveSearchOutcome::Stopped);
     EXPECT_TRUE(sink.rows.empty());
+}
+
+// A title is known to have an earlier line by its hash; two different titles with the same hash
+// are still two titles.
+TEST(SolveSearchHashTest, TitlesSharingAHashAreToldApart)
+{
+    ASSERT_EQ(HashTitle("Quest 4244"), HashTitle("Quest 12734"));
+    FixtureDatabase db;
+    db.AddSolve(kAtoK, "Quest 4244", "no word");
+    db.AddSolve(kAtoK, "Quest 12734", "a lantern");
+    EXPECT_EQ(Search(db, "lantern", false),
+              std::vector<std::string>{"1|Quest 12734|1|1:a lantern;"});
 }
 
 // Thousands of titles sharing one solve, each reported, and a later line of one of them never
