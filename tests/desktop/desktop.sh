@@ -87,6 +87,13 @@ start_desktop() {
     done
     DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
         fail "$manager did not manage the screen within 30 seconds"
+    # The first key pressed through the test extension makes the server take that device's map as
+    # the core keyboard's, which it tells every client as a change of the keyboard map; the manager
+    # then lets go of its key bindings and takes them again. A scenario's first key pressed in that
+    # moment (Alt+F4 on a program's first window) reaches the program instead of the manager. So
+    # one harmless key is pressed now, before any program starts: the manager handles the change
+    # before the map request of any window that comes after it.
+    DISPLAY=$display xdotool key shift
     echo "$manager" >"$dir/manager"
     echo "$display" >"$dir/display"
     echo "desktop running: DISPLAY=$display, $size, $manager"
