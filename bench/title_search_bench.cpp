@@ -5,7 +5,7 @@
 // does it, held against the window's whole wait.
 
 #include "bench_support.h"
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/list_box.h"
 #include "window_bench.h"
 #include "windows/history_combo.h"
@@ -55,7 +55,7 @@ void SearchWindow(benchmark::State& state, const SearchCase& search)
     windows::Form2& window = windows::Form2::Instance();
     PaintWatcher results(window.List1->viewport());
     results.WaitForPaint();
-    const QString word = platform::FromAnsi(search.word);
+    const QString word = catalogue::FromAnsi(search.word);
     for (auto _ : state) {
         state.PauseTiming();
         window.Combo1->SetText(word);

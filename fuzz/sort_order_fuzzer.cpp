@@ -6,10 +6,10 @@
 // each further line is an entry whose first byte says whether the shared beginning comes before
 // it (bit 0) and whether it is kept as UTF-16 made from its bytes by UnitsFrom (bit 1, picked
 // characters when bit 2 is set too) rather than as Windows-1252 bytes.
+#include "catalogue/ansi_text.h"
+#include "catalogue/list_order.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
-#include "platform/list_order.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +19,7 @@
 #include <vector>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 namespace
 {
@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((flags & 2) != 0) {
             text.units.reset(new char16_t[length]);
             std::copy(text.characters.begin(), text.characters.end(), text.units.get());
-            text.entry = {text.units.get(), length, static_cast<std::uint32_t>(i), 1};
+            text.entry = ListEntry::OfUnits(text.units.get(), length, i);
         } else {
             text.bytes.reset(new unsigned char[length]);
             std::copy(bytes.begin(), bytes.end(), text.bytes.get());
-            text.entry = {text.bytes.get(), length, static_cast<std::uint32_t>(i), 0};
+            text.entry = ListEntry::OfBytes(text.bytes.get(), length, i);
         }
         for (const char16_t c : text.characters) {
             const std::int64_t key = orvane::fuzz::PlainSortKey(c);

@@ -10,10 +10,10 @@
 // Input: a byte for the length of the wanted text, a byte whose low bit picks how the wanted text
 // is made (from the title's own characters with their case changed, or from the characters of
 // UnitsFrom), then the title's bytes.
+#include "catalogue/ansi_text.h"
+#include "catalogue/title_finder.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
-#include "platform/list_order.h"
 
 #include <array>
 #include <cstddef>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 namespace
 {
@@ -66,12 +66,11 @@ void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& fin
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t line = i % lines.size();
         const auto length = static_cast<std::uint32_t>(lines[line].size());
-        const auto arrival = static_cast<std::uint32_t>(i);
         if (someInUtf16 && i % 7 == 3) {
-            entries[count - 1 - i] = {units[line].data(), length, arrival & 0x7FFFFFFF, 1};
+            entries[count - 1 - i] = ListEntry::OfUnits(units[line].data(), length, i);
             ++wide;
         } else {
-            entries[count - 1 - i] = {run.data() + at, length, arrival & 0x7FFFFFFF, 0};
+            entries[count - 1 - i] = ListEntry::OfBytes(run.data() + at, length, i);
         }
         at += lines[line].size();
     }
@@ -117,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<char16_t[]> units(new char16_t[title.size()]);
     std::copy(titleText.utf16(), titleText.utf16() + titleText.size(), units.get());
     const auto length32 = static_cast<std::uint32_t>(title.size());
-    const ListEntry asBytes{bytes.get(), length32, 0, 0};
-    const ListEntry asUnits{units.get(), length32, 1, 1};
+    const ListEntry asBytes = ListEntry::OfBytes(bytes.get(), length32, 0);
+    const ListEntry asUnits = ListEntry::OfUnits(units.get(), length32, 1);
 
     const auto fold = [](char16_t c) { return FoldCaseChar(c); };
     const bool plain =

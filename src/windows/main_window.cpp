@@ -1,6 +1,6 @@
 #include "windows/main_window.h"
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
@@ -59,8 +59,8 @@ TabStrip* MakeTabStrip(QWidget* parent)
     auto* tabs = new TabStrip(parent);
     NameControl(tabs, "TabStrip1", QStringLiteral("Collections"));
     for (const database::Collection& collection : database::kCollections) {
-        const int tab = tabs->addTab(platform::FromAnsi(collection.tabCaption));
-        tabs->setTabToolTip(tab, platform::FromAnsi(collection.tabToolTip));
+        const int tab = tabs->addTab(catalogue::FromAnsi(collection.tabCaption));
+        tabs->setTabToolTip(tab, catalogue::FromAnsi(collection.tabToolTip));
     }
     platform::PlaceTwips(tabs, 120, 2040, 7335, 2535);
     return tabs;

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <new>
 
-namespace orvane::platform
+namespace orvane::catalogue
 {
 
-// Memory for the large arrays of a list box: a catalogue of a million titles holds some 60 MB,
+// Memory for the large arrays of a catalogue: one of a million titles holds some 60 MB,
 // all of it written once as the catalogue loads. Every page of fresh memory costs the system a
 // fault when it is first written, and on some machines (virtual ones above all) the faults of
 // 4 KiB pages take longer than everything else the load does; so a request of a few megabytes or
@@ -37,4 +37,4 @@ template <typename T> struct LargeAllocator {
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
 
-} // namespace orvane::platform
+} // namespace orvane::catalogue

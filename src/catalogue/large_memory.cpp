@@ -1,4 +1,4 @@
-#include "platform/large_memory.h"
+#include "catalogue/large_memory.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvane::platform
+namespace orvane::catalogue
 {
 
 namespace
@@ -58,4 +58,4 @@ void ReleaseUnused(void* memory, std::size_t bytes) noexcept
 #endif
 }
 
-} // namespace orvane::platform
+} // namespace orvane::catalogue

@@ -1,48 +1,26 @@
 #pragma once
 
+// The title search: which entries of a catalogue hold a text, letter case ignored.
+//
+// An entry is searched by a first-and-second-byte vector search: the bytes that can stand for the
+// text's first two characters are looked for 32 (or 16) places at a time, with the bit that tells
+// small letters from capitals (bit 5) set, and only the places found are compared in full. A
+// catalogue that outgrows the processor's caches is instead searched in memory order: the blocks
+// its titles lie in are scanned from end to end the same way, on two threads, each place where
+// the text begins is marked in a bitmap of 64-byte slots, and one pass over the entries in their
+// sorted order then checks only the entries over a mark.
+
+#include "catalogue/list_entry.h"
+
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace orvane::platform
+namespace orvane::catalogue
 {
-
-// One entry of a list box, its characters kept elsewhere: as Windows-1252 bytes, one byte to one
-// character, when the code page holds every character of it (the titles of the catalogues always
-// are), or else as UTF-16.
-struct ListEntry {
-    const void* text;
-    std::uint32_t length;       // in characters
-    std::uint32_t arrival : 31; // the entry's number in order of arrival
-    std::uint32_t wide : 1;     // UTF-16 rather than bytes
-
-    const unsigned char* Bytes() const { return static_cast<const unsigned char*>(text); }
-    const char16_t* Units() const { return static_cast<const char16_t*>(text); }
-};
-
-// How many entries ahead a pass over entries in an order other than that of their texts in memory
-// asks for the texts it is about to read.
-inline constexpr std::size_t kReadAhead = 16;
-
-// Asks for the memory at `address` to be brought into the cache, without waiting for it.
-inline void Prefetch(const void* address)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    static_cast<void>(address);
-#endif
-}
-
-// The same for an entry's text from character `from` on.
-inline void PrefetchText(const ListEntry& entry, std::size_t from = 0)
-{
-    Prefetch(entry.wide ? static_cast<const void*>(entry.Units() + from)
-                        : static_cast<const void*>(entry.Bytes() + from));
-}
 
 // Reads the characters of entries folded to one letter case (FoldCaseChar).
 class FoldedReader final
@@ -64,10 +42,7 @@ private:
     const std::array<char16_t, 256>& latin1_; // by character below 256
 };
 
-// A stretch of memory holding texts of entries kept as bytes, one after another.
-using TextRun = std::span<const unsigned char>;
-
-// A list box of at least this many entries is searched through the memory its texts lie in
+// A catalogue of at least this many entries is searched through the memory its texts lie in
 // (FindIn with the runs): only texts that outgrow the processor's caches make reading them entry
 // by entry wait on memory; while they fit, entry by entry is the faster. The search through the
 // memory is shared between two threads for at least kSearchOnTwoThreads entries.
@@ -75,8 +50,7 @@ inline constexpr std::size_t kScanInMemoryOrder = 65536;
 inline constexpr std::size_t kSearchOnTwoThreads = 65536;
 
 // Finds a text in entries with letter case ignored, as the title search does over a catalogue of a
-// million titles: the entries kept as bytes are scanned 16 bytes at a time for the bytes that can
-// begin the text, where the processor has the instructions for it.
+// million titles.
 class FoldedFinder final
 {
 public:
@@ -91,7 +65,7 @@ public:
     // reading them row by row waits on memory for each; a large list is instead searched by
     // reading the runs from end to end, marking where the text stands, and then checking only the
     // entries over a mark, in one pass over the entries in their order (none when nothing is
-    // marked and no entry is in UTF-16).
+    // marked and no entry is in UTF-16). Every byte of the runs must have been written.
     void FindIn(std::span<const ListEntry> entries, std::span<const TextRun> runs,
                 std::size_t wideEntries, std::vector<int>& rows) const;
 
@@ -115,29 +89,10 @@ private:
     // The bytes that fold to the wanted text's first character.
     std::array<bool, 256> starts_{};
     // The scan's keys for the first two characters (one when the text has one): when all bytes
-    // that fold to a character give the same key once bit 5 (the bit that tells small letters
-    // from capitals) is set, the scan looks for the keys 16 places at a time and checks the places
-    // it finds.
+    // that fold to a character give the same key once bit 5 is set, the vector search looks for
+    // the keys and checks the places it finds.
     std::size_t keyCount_ = 0;
     std::array<unsigned char, 2> keys_{};
 };
 
-// The value a character is sorted by. A character of the Windows-1252 code page counts as its byte,
-// a capital letter as the byte of its small letter (A to Z, the accented capitals, and the four
-// capitals among bytes 0x80 to 0x9F: Š Œ Ž Ÿ); so the signs of bytes 0x80 to 0x9F (’ – “ ” € …)
-// sort after the other ASCII characters and before the accented letters. The micro sign, whose
-// folded form (FoldCaseChar) is outside the code page, counts as its own byte. A character outside
-// the code page whose folded form is in it counts as that character's byte; any other counts as
-// 0x100 plus its folded value, after every character of the code page.
-std::uint32_t SortKey(char16_t c);
-// SortKey of the character of each Windows-1252 byte: always a byte.
-const std::array<unsigned char, 256>& ByteSortKeys();
-
-// Alphabetical order ignoring letter case: the texts compared character by character by their
-// SortKey, a text that begins the other coming first.
-bool FoldedLess(const ListEntry& a, const ListEntry& b);
-
-// Sorts entries into that order, equal texts keeping their order.
-void SortByFoldedText(std::span<ListEntry> entries);
-
-} // namespace orvane::platform
+} // namespace orvane::catalogue
