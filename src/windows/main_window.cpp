@@ -134,21 +134,17 @@ Form1::Form1()
     setTabOrder(Command1, Command2);
 
     connect(TabStrip1, &TabStrip::Click, this, &Form1::TabStrip1_Click);
-    connect(List1, &platform::ListBox::DblClick, this,
-            [this] { OpenSelectedTitle(database::CollectionId::AtoK); });
-    connect(List2, &platform::ListBox::DblClick, this,
-            [this] { OpenSelectedTitle(database::CollectionId::LtoZ); });
-    // Enter opens the selected title as a double-click does.
-    connect(List1, &platform::ListBox::KeyPress, this, [this](int code) {
-        if (code == platform::kKeyEnter) {
-            OpenSelectedTitle(database::CollectionId::AtoK);
-        }
-    });
-    connect(List2, &platform::ListBox::KeyPress, this, [this](int code) {
-        if (code == platform::kKeyEnter) {
-            OpenSelectedTitle(database::CollectionId::LtoZ);
-        }
-    });
+    for (const database::Collection& collection : database::kCollections) {
+        const database::CollectionId id = collection.id;
+        platform::ListBox* const list = CatalogueList(id);
+        connect(list, &platform::ListBox::DblClick, this, [this, id] { OpenSelectedTitle(id); });
+        // Enter opens the selected title as a double-click does.
+        connect(list, &platform::ListBox::KeyPress, this, [this, id](int code) {
+            if (code == platform::kKeyEnter) {
+                OpenSelectedTitle(id);
+            }
+        });
+    }
     connect(Command1, &QPushButton::clicked, this, [] { OpenTitleSearch(); });
     connect(search, &QAction::triggered, this, [] { OpenTitleSearch(); });
     connect(searchtext, &QAction::triggered, this, [] { OpenSolveTextSearch(); });

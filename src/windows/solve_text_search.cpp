@@ -77,7 +77,7 @@ std::vector<Form6::Result> InCatalogueOrder(std::vector<Form6::Result> found)
     }
     std::vector<Form6::Result> ordered;
     ordered.reserve(found.size());
-    const platform::ListBox& catalogue = *Form1::Instance().List1;
+    const platform::ListBox& catalogue = *Form1::Instance().CatalogueList(CollectionId::AtoK);
     for (int row = 0; row < catalogue.ListCount() && !firstLists.isEmpty(); ++row) {
         if (const auto at = firstLists.find(catalogue.List(row)); at != firstLists.end()) {
             ordered.push_back(std::move(found[*at]));
