@@ -14,10 +14,15 @@ namespace orvane::catalogue
 // The bytes looked for, bit 5 set.
 using KeyPair = std::array<unsigned char, 2>;
 
-// The first place from `from` up to `stop` (exclusive) whose byte and the byte after it, bit 5
-// set, are the keys; `stop` when there is none. Reads no byte at or after `end`, which must lie
-// past `stop`: the byte after every place looked at is there to read.
-std::size_t NextKeyPair(const unsigned char* bytes, std::size_t from, std::size_t stop,
-                        std::size_t end, KeyPair keys);
+// The most places one call may find: a caller's room for them holds at least this many.
+inline constexpr std::size_t kKeyPairStep = 32;
+
+// Writes to `places` the places from `at` up to `stop` (exclusive) whose byte and the byte after
+// it, bit 5 set, are the keys, in order, and returns how many; at most `room` of them (kKeyPairStep
+// or more), and `at` is moved past the places looked at: call again while `at` is before `stop`.
+// Reads no byte at or after `end`, which must lie past `stop`: the byte after every place looked
+// at is there to read.
+std::size_t KeyPairPlaces(const unsigned char* bytes, std::size_t& at, std::size_t stop,
+                          std::size_t end, KeyPair keys, std::size_t* places, std::size_t room);
 
 } // namespace orvane::catalogue

@@ -28,8 +28,9 @@ template <typename T> struct LargeAllocator {
 
     T* allocate(std::size_t count)
     {
-        if (void* memory = AllocateLarge(count * sizeof(T)))
+        if (void* memory = AllocateLarge(count * sizeof(T))) {
             return static_cast<T*>(memory);
+        }
         throw std::bad_alloc();
     }
     void deallocate(T* memory, std::size_t) noexcept { FreeLarge(memory); }

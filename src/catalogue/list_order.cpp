@@ -21,8 +21,8 @@ using sorting::kChunkBytes;
 using sorting::Slot;
 using sorting::SortByChunkBytes;
 
-// Characters compared at once while sorting, a byte each in a 64-bit number.
-constexpr std::size_t kChunkCharacters = 8;
+// Characters compared at once while sorting, a byte each in the top bits of a slot (sort_slots.h).
+constexpr std::size_t kChunkCharacters = 5;
 // The characters by which the sort parts the entries before it sorts each part.
 constexpr std::size_t kLeadBytes = 2;
 // A group of entries this small is finished by comparing the texts themselves.
@@ -30,7 +30,7 @@ constexpr std::size_t kSmallGroup = 16;
 // A group of entries at least this large is put in the order of its chunks a byte at a time
 // (a radix sort); a smaller one by comparing them.
 constexpr std::size_t kRadixGroup = 256;
-// The least room for the byte passes, in slots (768 KiB).
+// The least room for the byte passes, in slots (512 KiB).
 constexpr std::size_t kLeastScratch = std::size_t{1} << 16;
 // In a chunk, a sort key that may need more than a byte: it ends the chunk.
 constexpr std::uint64_t kBeyondByte = 0xFF;
@@ -39,14 +39,15 @@ constexpr std::uint64_t kBeyondByte = 0xFF;
 class SortKeyReader final
 {
 public:
-    SortKeyReader() : bytes_(ByteSortKeys()) {}
+    explicit SortKeyReader(EntryTexts texts) : texts_(texts), bytes_(ByteSortKeys()) {}
 
     std::uint32_t At(const ListEntry& entry, std::size_t i) const
     {
-        return entry.wide ? SortKey(entry.Units()[i]) : bytes_[entry.Bytes()[i]];
+        return entry.wide ? SortKey(texts_.Units(entry)[i]) : bytes_[texts_.Bytes(entry)[i]];
     }
 
 private:
+    EntryTexts texts_;
     const std::array<unsigned char, 256>& bytes_;
 };
 
@@ -72,8 +73,9 @@ bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEnt
     return FoldedCompareFrom(keys, a, b, depth) < 0;
 }
 
-// The sort keys of the eight characters (or the `characters` first) from `depth` on, a byte each,
-// the first in the highest bits, 0 past the end: numbers in the order of the texts they begin. A
+// The sort keys of the five characters (or the `characters` first) from `depth` on, a byte each,
+// the first in the highest bits, 0 past the end and in the bits below the five bytes: numbers in
+// the order of the texts they begin. A
 // key of 0xFF or more is written as 0xFF and ends the chunk with zeros. Texts with equal chunks
 // agree on those characters unless the chunk's last byte is 0 (the texts end, or hold a character
 // 0) or 0xFF; then only the texts themselves settle their order.
@@ -95,12 +97,12 @@ std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::si
     // Shifted so that the first character read is in the highest bits (a shift by the whole width
     // would be undefined: a text with nothing left gives 0).
     const std::size_t read = i - depth;
-    return read == 0 ? 0 : chunk << (8 * (kChunkCharacters - read));
+    return read == 0 ? 0 : chunk << (8 * (kChunkBytes - read));
 }
 
 bool NeedsTexts(std::uint64_t chunk)
 {
-    const std::uint64_t last = chunk & 0xFF;
+    const std::uint64_t last = chunk >> (8 * (kChunkBytes - kChunkCharacters)) & 0xFF;
     return last == 0 || last == kBeyondByte;
 }
 
@@ -124,16 +126,15 @@ const std::array<unsigned char, 256>& ByteSortKeys()
     return database::kAnsiFold;
 }
 
-bool FoldedLess(const ListEntry& a, const ListEntry& b)
+bool FoldedLess::operator()(const ListEntry& a, const ListEntry& b) const
 {
-    static const SortKeyReader keys;
-    return FoldedLessFrom(keys, a, b, 0);
+    return FoldedLessFrom(SortKeyReader(texts_), a, b, 0);
 }
 
 // Comparing whole texts would read two texts, scattered in memory, for each of the some twenty
 // million comparisons a million entries take. Instead the entries are sorted by the keys of their
-// first eight characters, held beside them; each group that agrees on those is sorted by the next
-// eight, and so on, so that each text is read once for every eight characters it shares with
+// first five characters, held beside them; each group that agrees on those is sorted by the next
+// five, and so on, so that each text is read once for every five characters it shares with
 // others. A large group is put in order of its keys a byte at a time, which moves each entry's
 // key a fixed number of times instead of comparing it some twenty times. Entries that compare
 // equal keep their order of arrival: their position in `entries` settles the ties, and the byte
@@ -144,17 +145,34 @@ bool FoldedLess(const ListEntry& a, const ListEntry& b)
 // entries and placed in a second, in order of arrival within each part), so that the byte passes
 // need room only for the largest part, not for all the entries; a part too large even for that is
 // sorted by comparison. The entries are then moved into order in place.
-void SortByFoldedText(std::span<ListEntry> entries)
+void SortByFoldedText(std::span<ListEntry> entries, EntryTexts texts)
 {
     if (entries.empty())
         return;
+    // A slot names its entry in 24 bits: more entries than that are sorted in pieces, which are
+    // then merged.
+    if (entries.size() > sorting::kMostSlotEntries) {
+        const std::size_t piece = sorting::kMostSlotEntries;
+        for (std::size_t begin = 0; begin < entries.size(); begin += piece) {
+            SortByFoldedText(entries.subspan(begin, std::min(piece, entries.size() - begin)),
+                             texts);
+        }
+        for (std::size_t sorted = piece; sorted < entries.size(); sorted += piece) {
+            std::inplace_merge(entries.begin(),
+                               entries.begin() + static_cast<std::ptrdiff_t>(sorted),
+                               entries.begin() + static_cast<std::ptrdiff_t>(
+                                                     std::min(sorted + piece, entries.size())),
+                               FoldedLess(texts));
+        }
+        return;
+    }
     struct Group {
         std::size_t begin;
         std::size_t end;
         std::size_t depth;
     };
 
-    const SortKeyReader keys;
+    const SortKeyReader keys(texts);
     std::vector<Slot, LargeAllocator<Slot>> ranks(entries.size());
     const auto leadOf = [](std::uint64_t chunk) {
         return static_cast<std::size_t>(chunk >> (8 * (kChunkBytes - kLeadBytes)));
@@ -178,9 +196,7 @@ void SortByFoldedText(std::span<ListEntry> entries)
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint64_t chunk = ChunkAt(keys, entries[i], 0);
-            Slot& slot = ranks[places[leadOf(chunk)]++];
-            slot.SetChunk(chunk);
-            slot.entry = static_cast<std::uint32_t>(i);
+            ranks[places[leadOf(chunk)]++].value = chunk | i;
         }
     }
     // Room for the byte passes over the largest part, or over as many entries as kLeastScratch
@@ -192,8 +208,9 @@ void SortByFoldedText(std::span<ListEntry> entries)
 
     const auto byText = [&](std::size_t depth) {
         return [&keys, &entries, depth](const Slot& a, const Slot& b) {
-            const int order = FoldedCompareFrom(keys, entries[a.entry], entries[b.entry], depth);
-            return order != 0 ? order < 0 : a.entry < b.entry;
+            const int order =
+                FoldedCompareFrom(keys, entries[a.Entry()], entries[b.Entry()], depth);
+            return order != 0 ? order < 0 : a.Entry() < b.Entry();
         };
     };
     while (!groups.empty()) {
@@ -223,8 +240,8 @@ void SortByFoldedText(std::span<ListEntry> entries)
                     const std::size_t next = group.depth + kChunkCharacters;
                     for (auto slot = run; slot != runEnd; ++slot) {
                         if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
-                            PrefetchText(entries[(slot + kReadAhead)->entry], next);
-                        slot->SetChunk(ChunkAt(keys, entries[slot->entry], next));
+                            PrefetchText(texts, entries[(slot + kReadAhead)->Entry()], next);
+                        slot->SetChunk(ChunkAt(keys, entries[slot->Entry()], next));
                     }
                     groups.push_back({static_cast<std::size_t>(run - ranks.begin()),
                                       static_cast<std::size_t>(runEnd - ranks.begin()), next});

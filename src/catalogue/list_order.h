@@ -3,12 +3,12 @@
 // The sorted order of a catalogue: alphabetical ignoring letter case, equal texts in their order
 // of arrival.
 //
-// The sort is a most-significant-digit radix sort over eight folded characters at a time. Each
-// entry's first eight sort keys are packed into a 64-bit number held beside its position; the
+// The sort is a most-significant-digit radix sort over five folded characters at a time. Each
+// entry's first five sort keys are packed into a 64-bit number together with its position; the
 // numbers are laid out already parted by their first two characters (a stable counting pass), each
 // large part is put in order of its numbers a byte at a time (least-significant-digit radix sort,
 // a stable counting pass per byte) and each small one by comparison, and each group that agrees on
-// its eight characters goes on with the next eight. The entries are then moved into their places
+// its five characters goes on with the next five. The entries are then moved into their places
 // in place (gather by a permutation, through a block kept in the room of the numbers).
 
 #include "catalogue/list_entry.h"
@@ -31,11 +31,21 @@ std::uint32_t SortKey(char16_t c);
 // SortKey of the character of each Windows-1252 byte: always a byte.
 const std::array<unsigned char, 256>& ByteSortKeys();
 
-// Alphabetical order ignoring letter case: the texts compared character by character by their
-// SortKey, a text that begins the other coming first.
-bool FoldedLess(const ListEntry& a, const ListEntry& b);
+// Alphabetical order ignoring letter case, of entries whose texts lie in `texts`: the texts
+// compared character by character by their SortKey, a text that begins the other coming first.
+class FoldedLess final
+{
+public:
+    explicit FoldedLess(EntryTexts texts) : texts_(texts) {}
 
-// Sorts entries into that order, equal texts keeping their order.
-void SortByFoldedText(std::span<ListEntry> entries);
+    bool operator()(const ListEntry& a, const ListEntry& b) const;
+
+private:
+    EntryTexts texts_;
+};
+
+// Sorts entries whose texts lie in `texts` into that order, equal texts keeping their order.
+// Takes room for 8 bytes an entry while it runs, besides the entries' own.
+void SortByFoldedText(std::span<ListEntry> entries, EntryTexts texts);
 
 } // namespace orvane::catalogue

@@ -1,6 +1,7 @@
 #include "catalogue/sort_slots.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace orvane::catalogue::sorting
@@ -11,13 +12,12 @@ void SortByChunkBytes(Slot* first, Slot* last, Slot* scratch)
     const auto count = static_cast<std::size_t>(last - first);
     std::array<std::array<std::uint32_t, 256>, kChunkBytes> counts{};
     for (const Slot* slot = first; slot != last; ++slot) {
-        const std::uint64_t chunk = slot->Chunk();
-        for (std::size_t b = 0; b < kChunkBytes; ++b)
-            ++counts[b][(chunk >> (8 * b)) & 0xFF];
+        for (std::size_t b = kFirstChunkByte; b < kChunkBytes; ++b)
+            ++counts[b][ChunkByte(*slot, b)];
     }
     Slot* from = first;
     Slot* to = scratch;
-    for (std::size_t b = 0; b < kChunkBytes; ++b) {
+    for (std::size_t b = kFirstChunkByte; b < kChunkBytes; ++b) {
         std::array<std::uint32_t, 256>& places = counts[b];
         if (places[ChunkByte(*first, b)] == count)
             continue;
@@ -55,9 +55,9 @@ void GatherInOrder(std::span<ListEntry> entries, std::span<Slot> ranks)
         const auto value = static_cast<std::uint32_t>(place);
         std::memcpy(room + i * sizeof(value), &value, sizeof(value));
     };
-    // Position i lands on bytes of rank i / 3 or of one before it: read already.
+    // Position i lands on bytes of rank i / 2: read already.
     for (std::size_t i = 0; i < count; ++i)
-        setPlace(i, ranks[i].entry);
+        setPlace(i, ranks[i].Entry());
 
     const std::size_t blockOffset = (count * sizeof(std::uint32_t) + alignof(ListEntry) - 1) /
                                     alignof(ListEntry) * alignof(ListEntry);

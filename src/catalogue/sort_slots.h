@@ -8,41 +8,40 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace orvane::catalogue::sorting
 {
 
-// An entry's place in the span with the chunk it is sorted by, in 12 bytes: the chunk is held as
-// two 32-bit words, so that a slot needs no more than 4-byte alignment and a million of them take
-// a quarter less room than with an 8-byte field.
+// An entry's place in the span with the chunk it is sorted by, in one 64-bit number: the chunk's
+// five characters in the top 40 bits, the entry's position in the low 24. Ordered as numbers,
+// slots are in the order of their chunks and, for equal chunks, of their entries' positions.
 struct Slot {
-    std::array<std::uint32_t, 2> words;
-    std::uint32_t entry;
+    static constexpr unsigned kEntryBits = 24;
+    static constexpr std::uint64_t kEntryMask = (std::uint64_t{1} << kEntryBits) - 1;
 
-    std::uint64_t Chunk() const
-    {
-        std::uint64_t chunk = 0;
-        std::memcpy(&chunk, words.data(), sizeof(chunk));
-        return chunk;
-    }
-    void SetChunk(std::uint64_t chunk) { std::memcpy(words.data(), &chunk, sizeof(chunk)); }
+    std::uint64_t value;
+
+    std::uint64_t Chunk() const { return value & ~kEntryMask; }
+    void SetChunk(std::uint64_t chunk) { value = (chunk & ~kEntryMask) | (value & kEntryMask); }
+    std::size_t Entry() const { return static_cast<std::size_t>(value & kEntryMask); }
 };
-static_assert(sizeof(Slot) == 12);
+static_assert(sizeof(Slot) == 8);
 
+// The most entries one sort of slots orders.
+inline constexpr std::size_t kMostSlotEntries = std::size_t{1} << Slot::kEntryBits;
+// The bytes of a slot that hold its chunk: the five highest.
+inline constexpr std::size_t kFirstChunkByte = Slot::kEntryBits / 8;
 inline constexpr std::size_t kChunkBytes = sizeof(std::uint64_t);
 
 inline unsigned ChunkByte(const Slot& slot, std::size_t byte)
 {
-    return static_cast<unsigned>(slot.Chunk() >> (8 * byte)) & 0xFFu;
+    return static_cast<unsigned>(slot.value >> (8 * byte)) & 0xFFu;
 }
 
 inline bool ChunkLess(const Slot& a, const Slot& b)
 {
-    const std::uint64_t x = a.Chunk();
-    const std::uint64_t y = b.Chunk();
-    return x != y ? x < y : a.entry < b.entry;
+    return a.value < b.value;
 }
 
 // Puts slots in the order of their chunks, those with equal chunks in the order they stand in: a

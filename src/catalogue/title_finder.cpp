@@ -39,7 +39,8 @@ std::optional<unsigned char> ScanKey(const FoldedReader& folded, char16_t c)
 
 } // namespace
 
-FoldedFinder::FoldedFinder(std::u16string_view wanted) : wanted_(wanted)
+FoldedFinder::FoldedFinder(std::u16string_view wanted, EntryTexts texts)
+    : texts_(texts), wanted_(wanted)
 {
     if (wanted_.empty())
         return;
@@ -72,7 +73,7 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::vector<int>& 
         // In a sorted list the texts of neighbouring rows lie far apart in memory: ask for the
         // texts some rows ahead while this one is searched, so that the reads overlap.
         if (row + kReadAhead < count)
-            PrefetchText(entries[row + kReadAhead]);
+            PrefetchText(texts_, entries[row + kReadAhead]);
         // FoundIn, with the scan of bytes taken into the loop.
         const ListEntry& entry = entries[row];
         const bool found =
@@ -95,16 +96,20 @@ bool FoldedFinder::MatchesAt(const unsigned char* bytes, std::size_t at) const
 bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
 {
     assert(!wanted_.empty() && wanted_.size() <= entry.length);
-    const unsigned char* const bytes = entry.Bytes();
+    const unsigned char* const bytes = texts_.Bytes(entry);
     const std::size_t stop = entry.length - wanted_.size() + 1; // past the last place it can begin
     if (keyCount_ == 2) {
         // Both keys before any test: which places hold the first key alone is as good as
         // random, and a branch on it would be mispredicted about every other title. A text of
         // two characters or more leaves the byte after every place it can begin within the entry.
-        for (std::size_t at = NextKeyPair(bytes, 0, stop, entry.length, keys_); at < stop;
-             at = NextKeyPair(bytes, at + 1, stop, entry.length, keys_)) {
-            if (starts_[bytes[at]] && MatchesAt(bytes, at))
-                return true;
+        std::array<std::size_t, kKeyPairStep> places;
+        for (std::size_t at = 0; at < stop;) {
+            const std::size_t found =
+                KeyPairPlaces(bytes, at, stop, entry.length, keys_, places.data(), places.size());
+            for (std::size_t i = 0; i < found; ++i) {
+                if (starts_[bytes[places[i]]] && MatchesAt(bytes, places[i]))
+                    return true;
+            }
         }
         return false;
     }
@@ -117,10 +122,11 @@ bool FoldedFinder::FoundInBytes(const ListEntry& entry) const
 
 bool FoldedFinder::FoundInUnits(const ListEntry& entry) const
 {
+    const char16_t* const units = texts_.Units(entry);
     const std::size_t last = entry.length - wanted_.size();
     for (std::size_t at = 0; at <= last; ++at) {
         std::size_t i = 0;
-        while (i < wanted_.size() && folded_.At(entry, at + i) == wanted_[i])
+        while (i < wanted_.size() && folded_.AtUnit(units[at + i]) == wanted_[i])
             ++i;
         if (i == wanted_.size())
             return true;

@@ -5,8 +5,8 @@
 // An entry is searched by a first-and-second-byte vector search: the bytes that can stand for the
 // text's first two characters are looked for 32 (or 16) places at a time, with the bit that tells
 // small letters from capitals (bit 5) set, and only the places found are compared in full. A
-// catalogue that outgrows the processor's caches is instead searched in memory order: the blocks
-// its titles lie in are scanned from end to end the same way, on two threads, each place where
+// catalogue that outgrows the processor's caches is instead searched in memory order: the memory
+// its titles lie in is scanned from end to end the same way, on two threads, each place where
 // the text begins is marked in a bitmap of 64-byte slots, and one pass over the entries in their
 // sorted order then checks only the entries over a mark.
 
@@ -28,14 +28,10 @@ class FoldedReader final
 public:
     FoldedReader();
 
-    char16_t At(const ListEntry& entry, std::size_t i) const
-    {
-        return entry.wide ? Wide(entry.Units()[i]) : bytes_[entry.Bytes()[i]];
-    }
     char16_t AtByte(unsigned char byte) const { return bytes_[byte]; }
+    char16_t AtUnit(char16_t c) const { return c < 0x100 ? latin1_[c] : FoldWide(c); }
 
 private:
-    char16_t Wide(char16_t c) const { return c < 0x100 ? latin1_[c] : FoldWide(c); }
     static char16_t FoldWide(char16_t c);
 
     const std::array<char16_t, 256>& bytes_;  // by Windows-1252 byte
@@ -54,8 +50,8 @@ inline constexpr std::size_t kSearchOnTwoThreads = 65536;
 class FoldedFinder final
 {
 public:
-    // `wanted` folded by FoldCase.
-    explicit FoldedFinder(std::u16string_view wanted);
+    // `wanted` folded by FoldCase, in entries whose texts lie in `texts`.
+    FoldedFinder(std::u16string_view wanted, EntryTexts texts);
 
     bool FoundIn(const ListEntry& entry) const;
     // Appends to `rows` the positions in `entries`, in order, of the entries that hold the text.
@@ -85,6 +81,7 @@ private:
     bool MatchesAt(const unsigned char* bytes, std::size_t at) const;
 
     FoldedReader folded_;
+    EntryTexts texts_;
     std::u16string wanted_;
     // The bytes that fold to the wanted text's first character.
     std::array<bool, 256> starts_{};

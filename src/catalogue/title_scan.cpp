@@ -133,10 +133,14 @@ void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* t
     // byte after each place, which the search reads).
     const auto stop = static_cast<std::size_t>(std::min(to, end - size + 1) - from);
     const auto length = static_cast<std::size_t>(end - from);
-    for (std::size_t at = NextKeyPair(from, 0, stop, length, keys_); at < stop;
-         at = NextKeyPair(from, at + 1, stop, length, keys_)) {
-        if (starts_[from[at]] && MatchesAt(from + at, 0))
-            slots.Mark(from + at);
+    std::array<std::size_t, 8 * kKeyPairStep> places;
+    for (std::size_t at = 0; at < stop;) {
+        const std::size_t found =
+            KeyPairPlaces(from, at, stop, length, keys_, places.data(), places.size());
+        for (std::size_t i = 0; i < found; ++i) {
+            if (starts_[from[places[i]]] && MatchesAt(from + places[i], 0))
+                slots.Mark(from + places[i]);
+        }
     }
 }
 
@@ -164,10 +168,10 @@ void FoldedFinder::CheckEntries(std::span<const ListEntry> entries, std::size_t 
         const ListEntry& entry = entries[row];
         if (entry.length < size)
             continue;
-        const auto text = reinterpret_cast<std::uintptr_t>(entry.text);
+        const auto text = reinterpret_cast<std::uintptr_t>(texts_.Of(entry));
         if (!entry.wide && !slots.AnyMarked(text, text + (entry.length - size)))
             continue;
-        PrefetchText(entry);
+        PrefetchText(texts_, entry);
         if (waiting == pending.size()) {
             settle(pending[oldest]);
             pending[oldest] = {&entry, row};

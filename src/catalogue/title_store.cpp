@@ -5,7 +5,9 @@
 #include "catalogue/title_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace orvane::catalogue
@@ -14,45 +16,50 @@ namespace orvane::catalogue
 namespace
 {
 
-// Bytes per block: 64 KiB, some thirteen hundred titles, for the first 2 MiB of a catalogue; 2 MiB,
-// a huge page, for one longer than that. A longer title gets a block of its own.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
-constexpr std::size_t kSmallBlocks = kLargeBlockBytes / kBlockBytes;
+// The least room the arena takes, when a catalogue's first title arrives: some thirteen hundred
+// titles.
+constexpr std::size_t kFirstArenaBytes = std::size_t{1} << 16;
 // The most room taken up front: a catalogue of some seven million titles. An index file larger
 // than that (a damaged or sparse one) is not taken at its word; its titles take room as they
 // come.
 constexpr std::size_t kMostEntriesReserved = std::size_t{8} << 20;
 constexpr std::size_t kMostBytesReserved = std::size_t{256} << 20;
+// An entry's offset has 32 bits.
+constexpr std::size_t kMostArenaBytes = std::size_t{1} << 32;
 
 } // namespace
 
-char* TitleStore::Reserve(std::size_t bytes, std::size_t alignment)
+void TitleStore::Grow(std::size_t bytes)
 {
-    const std::size_t skip =
-        (alignment - reinterpret_cast<std::uintptr_t>(free_) % alignment) % alignment;
-    if (free_ == nullptr || freeCount_ < skip + bytes) {
-        // A new block starts aligned for any entry.
-        const std::size_t size =
-            std::max(bytes, blocks_.size() < kSmallBlocks ? kBlockBytes : kLargeBlockBytes);
-        auto* const block = static_cast<char*>(AllocateLarge(size));
-        if (block == nullptr)
-            throw std::bad_alloc();
-        blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
-        free_ = block;
-        freeCount_ = size;
-    } else {
-        // The bytes skipped are written, so that the search, which reads a block's texts from
-        // end to end, reads nothing left unwritten.
-        std::fill_n(free_, skip, '\0');
-        free_ += skip;
-        freeCount_ -= skip;
-    }
-    char* const reserved = free_;
-    free_ += bytes;
-    freeCount_ -= bytes;
-    blocks_.back().used = static_cast<std::size_t>(free_ - blocks_.back().bytes.get());
-    return reserved;
+    if (bytes <= capacity_)
+        return;
+    if (bytes > kMostArenaBytes)
+        throw std::bad_alloc();
+    const std::size_t size =
+        std::min(std::max({bytes, capacity_ * 2, kFirstArenaBytes}), kMostArenaBytes);
+    std::unique_ptr<unsigned char[], ArenaFree> grown(
+        static_cast<unsigned char*>(AllocateLarge(size)));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    if (used_ > 0)
+        std::memcpy(grown.get(), arena_.get(), used_);
+    arena_ = std::move(grown);
+    capacity_ = size;
+}
+
+std::size_t TitleStore::Reserve(std::size_t bytes, std::size_t alignment)
+{
+    const std::size_t skip = (alignment - used_ % alignment) % alignment;
+    const std::size_t taken = std::max<std::size_t>(bytes, 1);
+    Grow(used_ + skip + taken);
+    // The bytes skipped, and the one byte of an empty title, are written, so that the search,
+    // which reads the arena from end to end, reads nothing left unwritten.
+    std::fill_n(ArenaAt(used_), skip, 0);
+    const std::size_t offset = used_ + skip;
+    if (bytes == 0)
+        *ArenaAt(offset) = 0;
+    used_ = offset + taken;
+    return offset;
 }
 
 void TitleStore::Added(const ListEntry& entry)
@@ -64,25 +71,24 @@ void TitleStore::Added(const ListEntry& entry)
 void TitleStore::Append(QStringView text)
 {
     const auto length = static_cast<std::size_t>(text.size());
-    char* const bytes = Reserve(length, 1);
-    if (EncodeAnsi(text, bytes)) {
-        Added(ListEntry::OfBytes(bytes, static_cast<std::uint32_t>(length), Count()));
+    const std::size_t bytes = Reserve(length, 1);
+    if (EncodeAnsi(text, reinterpret_cast<char*>(ArenaAt(bytes)))) {
+        Added(ListEntry::OfBytes(bytes, length));
         return;
     }
     // A character outside the code page: the entry is kept in UTF-16. The bytes reserved stay
     // unused, cleared so that they hold nothing unwritten.
-    std::fill_n(bytes, length, '\0');
-    auto* const units = reinterpret_cast<char16_t*>(Reserve(length * 2, alignof(char16_t)));
-    const auto* from = reinterpret_cast<const char16_t*>(text.utf16());
-    std::copy(from, from + length, units);
-    Added(ListEntry::OfUnits(units, static_cast<std::uint32_t>(length), Count()));
+    std::fill_n(ArenaAt(bytes), length, 0);
+    const std::size_t units = Reserve(length * sizeof(char16_t), alignof(char16_t));
+    std::memcpy(ArenaAt(units), text.utf16(), length * sizeof(char16_t));
+    Added(ListEntry::OfUnits(units, length));
 }
 
 void TitleStore::AppendAnsi(std::string_view bytes)
 {
-    char* const stored = Reserve(bytes.size(), 1);
-    std::copy(bytes.begin(), bytes.end(), stored);
-    Added(ListEntry::OfBytes(stored, static_cast<std::uint32_t>(bytes.size()), Count()));
+    const std::size_t stored = Reserve(bytes.size(), 1);
+    std::copy(bytes.begin(), bytes.end(), ArenaAt(stored));
+    Added(ListEntry::OfBytes(stored, bytes.size()));
 }
 
 void TitleStore::AppendRowsOf(const TitleStore& from, std::span<const int> rows)
@@ -90,14 +96,16 @@ void TitleStore::AppendRowsOf(const TitleStore& from, std::span<const int> rows)
     entries_.reserve(entries_.size() + rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // The rows of a sorted list lie far apart in memory: ask for the texts some rows ahead.
-        if (i + kReadAhead < rows.size())
-            PrefetchText(from.entries_[static_cast<std::size_t>(rows[i + kReadAhead])]);
-        const ListEntry& entry = from.entries_[static_cast<std::size_t>(rows[i])];
-        char* const stored = Reserve(entry.Size(), entry.wide ? alignof(char16_t) : 1);
-        std::copy_n(static_cast<const char*>(entry.text), entry.Size(), stored);
-        Added(entry.wide ? ListEntry::OfUnits(reinterpret_cast<const char16_t*>(stored),
-                                              entry.length, Count())
-                         : ListEntry::OfBytes(stored, entry.length, Count()));
+        if (i + kReadAhead < rows.size()) {
+            PrefetchText(from.Texts(),
+                         from.entries_[static_cast<std::size_t>(rows[i + kReadAhead])]);
+        }
+        const ListEntry entry = from.entries_[static_cast<std::size_t>(rows[i])];
+        const std::size_t stored = Reserve(entry.Size(), entry.wide ? alignof(char16_t) : 1);
+        // Read once the room is had: the arena may have moved, when `from` is this store.
+        std::memcpy(ArenaAt(stored), from.Texts().Of(entry), entry.Size());
+        Added(entry.wide ? ListEntry::OfUnits(stored, entry.length)
+                         : ListEntry::OfBytes(stored, entry.length));
     }
 }
 
@@ -110,13 +118,10 @@ void TitleStore::ReserveRoom(std::size_t count, std::size_t bytes)
     } catch (const std::bad_alloc&) {
         // Room up front is only a help: without it the entries grow as they come.
     }
-    if (bytes > freeCount_) {
-        blocks_.reserve(blocks_.size() + 1); // so that the block, once had, is kept
-        if (auto* const block = static_cast<char*>(AllocateLarge(bytes))) {
-            blocks_.push_back({std::unique_ptr<char[], BlockFree>(block), 0});
-            free_ = block;
-            freeCount_ = bytes;
-        }
+    try {
+        Grow(used_ + bytes);
+    } catch (const std::bad_alloc&) {
+        // As for the entries.
     }
     roomReserved_ = true;
 }
@@ -130,7 +135,7 @@ void TitleStore::ReleaseUnusedRoom()
     if (!roomReserved_)
         return;
     roomReserved_ = false;
-    ReleaseUnused(free_, freeCount_);
+    ReleaseUnused(ArenaAt(used_), capacity_ - used_);
     ReleaseUnused(entries_.data() + entries_.size(),
                   (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
 }
@@ -140,9 +145,9 @@ void TitleStore::Clear()
     entries_.clear();
     entries_.shrink_to_fit();
     wideCount_ = 0;
-    blocks_.clear();
-    free_ = nullptr;
-    freeCount_ = 0;
+    arena_.reset();
+    capacity_ = 0;
+    used_ = 0;
     sortedCount_ = 0;
     roomReserved_ = false;
 }
@@ -151,35 +156,34 @@ QString TitleStore::Text(std::size_t row, std::size_t most) const
 {
     const ListEntry& entry = entries_[row];
     const std::size_t length = std::min<std::size_t>(entry.length, most);
+    const EntryTexts texts = Texts();
     if (!entry.wide)
-        return FromAnsi({reinterpret_cast<const char*>(entry.Bytes()), length});
-    return QString(reinterpret_cast<const QChar*>(entry.Units()), static_cast<qsizetype>(length));
+        return FromAnsi({reinterpret_cast<const char*>(texts.Bytes(entry)), length});
+    return QString(reinterpret_cast<const QChar*>(texts.Units(entry)),
+                   static_cast<qsizetype>(length));
 }
 
 void TitleStore::SortNewEntries()
 {
     // Catalogues mostly arrive in order already; then neither sorting nor merging moves anything.
+    const FoldedLess less(Texts());
     const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(sortedCount_);
-    if (!std::is_sorted(middle, entries_.end(), FoldedLess))
-        SortByFoldedText({middle, entries_.end()});
-    if (middle != entries_.begin() && middle != entries_.end() &&
-        FoldedLess(*middle, *(middle - 1)))
-        std::inplace_merge(entries_.begin(), middle, entries_.end(), FoldedLess);
+    if (!std::is_sorted(middle, entries_.end(), less))
+        SortByFoldedText({middle, entries_.end()}, Texts());
+    if (middle != entries_.begin() && middle != entries_.end() && less(*middle, *(middle - 1)))
+        std::inplace_merge(entries_.begin(), middle, entries_.end(), less);
     sortedCount_ = entries_.size();
 }
 
 std::vector<int> TitleStore::FindFolded(std::u16string_view folded) const
 {
     std::vector<int> rows;
-    const FoldedFinder finder(folded);
+    const FoldedFinder finder(folded, Texts());
     if (entries_.size() < kScanInMemoryOrder) {
         finder.FindIn(entries_, rows);
         return rows;
     }
-    std::vector<TextRun> runs;
-    runs.reserve(blocks_.size());
-    for (const Block& block : blocks_)
-        runs.emplace_back(reinterpret_cast<const unsigned char*>(block.bytes.get()), block.used);
+    const std::array<TextRun, 1> runs{TextRun(arena_.get(), used_)};
     finder.FindIn(entries_, runs, wideCount_, rows);
     return rows;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
-// The titles of a catalogue, kept for a list: their characters in large blocks, so that a
-// catalogue of a million titles costs no allocation per title and is never copied to grow, and an
-// entry for each (ListEntry) in order of arrival until sorted. A title whose characters are all in
-// the Windows-1252 code page is kept as its bytes, half the memory of the same text in UTF-16.
+// The titles of a catalogue, kept for a list: their characters one after another in one stretch
+// of memory (an arena), so that a catalogue of a million titles costs no allocation per title, and
+// an entry of 8 bytes for each (ListEntry: the offset of its text and its length) in order of
+// arrival until sorted. The arena takes its room from the catalogue's size up front, as address
+// space that costs nothing until written; a catalogue that outgrows it is copied to a larger one,
+// which leaves the offsets as they are. A title whose characters are all in the Windows-1252 code
+// page is kept as its bytes, half the memory of the same text in UTF-16.
 //
-// Every byte of a block up to what it records as used has been written (the bytes between titles
-// too), so that the title search can read the blocks from end to end.
+// Every byte of the arena up to what it records as used has been written (the bytes between titles
+// too), so that the title search can read it from end to end. Each title takes at least a byte, so
+// that no two entries share an offset.
 
 #include "catalogue/large_memory.h"
 #include "catalogue/list_entry.h"
@@ -46,6 +50,8 @@ public:
 
     std::size_t Count() const { return entries_.size(); }
     const ListEntry& At(std::size_t row) const { return entries_[row]; }
+    // Where the entries' texts lie; moves when the arena grows.
+    EntryTexts Texts() const { return EntryTexts(arena_.get()); }
     // The text of the entry at `row`, or its first `most` characters.
     QString Text(std::size_t row, std::size_t most = std::numeric_limits<std::size_t>::max()) const;
 
@@ -60,23 +66,22 @@ public:
     std::vector<int> FindFolded(std::u16string_view folded) const;
 
 private:
-    // Room for `bytes` bytes in a row, at a multiple of `alignment`, in the current block or a new
-    // one.
-    char* Reserve(std::size_t bytes, std::size_t alignment);
+    // Room for `bytes` bytes in a row (one at least), at an offset that is a multiple of
+    // `alignment`: that offset.
+    std::size_t Reserve(std::size_t bytes, std::size_t alignment);
+    // Makes the arena hold at least `bytes` bytes.
+    void Grow(std::size_t bytes);
+    unsigned char* ArenaAt(std::size_t offset) { return arena_.get() + offset; }
     void Added(const ListEntry& entry);
 
-    struct BlockFree {
-        void operator()(char* block) const noexcept { FreeLarge(block); }
+    struct ArenaFree {
+        void operator()(unsigned char* arena) const noexcept { FreeLarge(arena); }
     };
-    struct Block {
-        std::unique_ptr<char[], BlockFree> bytes;
-        // The bytes taken from its start: its entries' texts, one after another, and the bytes
-        // between them, which are written too.
-        std::size_t used = 0;
-    };
-    std::vector<Block> blocks_;
-    char* free_ = nullptr;
-    std::size_t freeCount_ = 0;
+    std::unique_ptr<unsigned char[], ArenaFree> arena_;
+    std::size_t capacity_ = 0;
+    // The bytes taken from its start: the texts, one after another, and the bytes between them,
+    // which are written too.
+    std::size_t used_ = 0;
     std::vector<ListEntry, LargeAllocator<ListEntry>> entries_;
     // How many of them are kept as UTF-16.
     std::size_t wideCount_ = 0;

@@ -24,6 +24,22 @@ static_assert(kChunkSize > index_columns::kMaxLineLength, "a whole line fits in 
 constexpr std::size_t kLineEndLanes = 32;
 using LineEndLanes = char __attribute__((vector_size(kLineEndLanes)));
 
+// The first lane of `hits` (each lane all ones or all zeros) that is set; kLineEndLanes for none.
+// The lanes are tested eight at a time first, so that a step without one costs a few instructions.
+inline std::size_t FirstSetLane(const decltype(LineEndLanes{} == 0) & hits)
+{
+    std::uint64_t words[kLineEndLanes / sizeof(std::uint64_t)];
+    std::memcpy(words, &hits, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+        return kLineEndLanes;
+    }
+    std::size_t lane = 0;
+    while (hits[lane] == 0) {
+        ++lane;
+    }
+    return lane;
+}
+
 // The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
 // pass that looks for both at once, 32 bytes at a time (in one step where the processor has
 // 32-byte vector instructions, vector_clones.h), costs far less per line than a memchr call for
@@ -33,17 +49,10 @@ ORVANE_VECTOR_CLONES const char* FindLineEnd(const char* from, const char* to)
     for (; to - from >= static_cast<std::ptrdiff_t>(kLineEndLanes); from += kLineEndLanes) {
         LineEndLanes bytes;
         std::memcpy(&bytes, from, sizeof bytes);
-        const auto ends = (bytes == '\r') | (bytes == '\n');
-        std::uint64_t words[kLineEndLanes / sizeof(std::uint64_t)];
-        std::memcpy(words, &ends, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-            continue;
+        if (const std::size_t lane = FirstSetLane((bytes == '\r') | (bytes == '\n'));
+            lane < kLineEndLanes) {
+            return from + lane;
         }
-        std::size_t lane = 0;
-        while (ends[lane] == 0) {
-            ++lane;
-        }
-        return from + lane;
     }
     while (from != to && *from != '\r' && *from != '\n') {
         ++from;
@@ -62,17 +71,10 @@ ORVANE_VECTOR_CLONES const char* NextFrontAndBack(const char* from, const char* 
         LineEndLanes lasts;
         std::memcpy(&firsts, from, sizeof firsts);
         std::memcpy(&lasts, from + size - 1, sizeof lasts);
-        const auto found = (firsts == front) & (lasts == back);
-        std::uint64_t words[kLineEndLanes / sizeof(std::uint64_t)];
-        std::memcpy(words, &found, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-            continue;
+        if (const std::size_t lane = FirstSetLane((firsts == front) & (lasts == back));
+            lane < kLineEndLanes) {
+            return from + lane;
         }
-        std::size_t lane = 0;
-        while (found[lane] == 0) {
-            ++lane;
-        }
-        return from + lane;
     }
     for (; from <= last; ++from) {
         if (*from == front && from[size - 1] == back) {

@@ -54,6 +54,11 @@ void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
     model_->ReserveRoom(items, bytes);
 }
 
+void ListBox::GiveBackUnusedRoom()
+{
+    model_->GiveBackUnusedRoom();
+}
+
 void ListBox::Clear()
 {
     model_->Clear();

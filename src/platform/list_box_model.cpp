@@ -93,29 +93,29 @@ void ListBoxModel::SortNewEntries()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    // The rows the view points at, named by their entries' arrival, to be found again after the
-    // move.
+    // The rows the view points at, named by their entries' offsets (each entry's own), to be
+    // found again after the move.
     const QModelIndexList before = persistentIndexList();
-    std::vector<std::uint32_t> arrivals;
-    arrivals.reserve(static_cast<std::size_t>(before.size()));
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(static_cast<std::size_t>(before.size()));
     QHash<std::uint32_t, int> rowOf;
     for (const QModelIndex& index : before) {
-        arrivals.push_back(titles_.At(static_cast<std::size_t>(index.row())).arrival);
-        rowOf.insert(arrivals.back(), -1);
+        offsets.push_back(titles_.At(static_cast<std::size_t>(index.row())).offset);
+        rowOf.insert(offsets.back(), -1);
     }
 
     titles_.SortNewEntries();
 
     if (!rowOf.isEmpty()) {
         for (std::size_t row = 0; row < titles_.Count(); ++row) {
-            const auto found = rowOf.find(titles_.At(row).arrival);
+            const auto found = rowOf.find(titles_.At(row).offset);
             if (found != rowOf.end())
                 *found = static_cast<int>(row);
         }
         QModelIndexList after;
         after.reserve(before.size());
-        for (const std::uint32_t arrival : arrivals)
-            after.append(index(rowOf.value(arrival)));
+        for (const std::uint32_t offset : offsets)
+            after.append(index(rowOf.value(offset)));
         changePersistentIndexList(before, after);
     }
 

@@ -35,6 +35,7 @@ public:
     void AppendRowsOf(const ListBoxModel& from, std::span<const int> rows);
     // Takes room for `count` more entries and `bytes` more bytes of text in one piece each.
     void ReserveRoom(std::size_t count, std::size_t bytes);
+    void GiveBackUnusedRoom() { titles_.ReleaseUnusedRoom(); }
     void Clear();
     // All entries, shown or not yet shown.
     int Count() const { return static_cast<int>(titles_.Count()); }

@@ -208,6 +208,11 @@ void Form4::Command2_Click()
         platform::EndProgram(kIndexReadFailedStatus);
         return;
     }
+    // The room each catalogue took up front and did not fill goes back before the first one is
+    // sorted, which takes room of its own.
+    for (const database::Collection& collection : database::kCollections) {
+        main.CatalogueList(collection.id)->GiveBackUnusedRoom();
+    }
 
     Unload();
     main.setEnabled(true);

@@ -9,6 +9,9 @@
 
 using namespace orvane::catalogue;
 using orvane::testing::FoldedByteOrder;
+using orvane::testing::FoldedByteOrderRows;
+using orvane::testing::LaidOutTexts;
+using orvane::testing::LayOut;
 using orvane::testing::ReferenceSorted;
 using orvane::testing::TextsOf;
 using namespace Qt::StringLiterals;
@@ -16,44 +19,22 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// Entries over the texts, as bytes where the code page holds them, as UTF-16 where it does not.
-std::vector<ListEntry> EntriesOf(const QStringList& texts, std::vector<std::string>& bytes,
-                                 std::vector<std::u16string>& units)
-{
-    bytes.reserve(static_cast<std::size_t>(texts.size()));
-    units.reserve(static_cast<std::size_t>(texts.size()));
-    std::vector<ListEntry> entries;
-    for (const QString& text : texts) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        if (const std::string encoded = ToAnsi(text); FromAnsi(encoded) == text) {
-            bytes.push_back(encoded);
-            entries.push_back(ListEntry::OfBytes(bytes.back().data(), length, entries.size()));
-        } else {
-            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-            entries.push_back(ListEntry::OfUnits(units.back().data(), length, entries.size()));
-        }
-    }
-    return entries;
-}
-
 // The entries of `texts` sorted by SortByFoldedText, and by a plain stable sort with FoldedLess.
-std::pair<std::vector<ListEntry>, std::vector<ListEntry>>
-SortedBothWays(const QStringList& texts, std::vector<std::string>& bytes,
-               std::vector<std::u16string>& units)
+std::pair<std::vector<ListEntry>, std::vector<ListEntry>> SortedBothWays(const LaidOutTexts& laid)
 {
-    std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
+    std::vector<ListEntry> entries = laid.entries;
     std::vector<ListEntry> compared = entries;
-    SortByFoldedText(entries);
-    std::stable_sort(compared.begin(), compared.end(), FoldedLess);
+    SortByFoldedText(entries, laid.Texts());
+    std::stable_sort(compared.begin(), compared.end(), FoldedLess(laid.Texts()));
     return {std::move(entries), std::move(compared)};
 }
 
 // The entries' numbers of arrival, in their order: tells equal texts apart.
-QStringList ArrivalsOf(const std::vector<ListEntry>& entries)
+QStringList ArrivalsOf(const std::vector<ListEntry>& entries, const LaidOutTexts& laid)
 {
     QStringList arrivals;
     for (const ListEntry& entry : entries) {
-        arrivals.append(QString::number(entry.arrival));
+        arrivals.append(QString::number(laid.arrivals.at(entry.offset)));
     }
     return arrivals;
 }
@@ -94,12 +75,7 @@ private slots:
 // the code page) and characters outside the code page. Expected in byte order, folded.
 void ListOrderTest::sortedOrderComparesFoldedCodePageBytes_data()
 {
-    QTest::addColumn<QString>("beginning");
-    QTest::newRow("alone") << QString();
-    // Seven shared characters put the character that decides last in the first eight the sort
-    // packs into a number.
-    QTest::newRow("eighth character") << u"Quest: "_s;
-    QTest::newRow("after long shared beginnings") << u"The Quest for the Crown - "_s;
+    FoldedByteOrderRows();
 }
 
 void ListOrderTest::sortedOrderComparesFoldedCodePageBytes()
@@ -121,11 +97,10 @@ void ListOrderTest::sortedOrderComparesFoldedCodePageBytes()
         many += added;
     }
     for (const QStringList& texts : {added.mid(0, 12), added, many}) {
-        std::vector<std::string> bytes;
-        std::vector<std::u16string> units;
-        const auto [entries, compared] = SortedBothWays(texts, bytes, units);
-        QCOMPARE(TextsOf(entries, texts), ReferenceSorted(texts));
-        QCOMPARE(TextsOf(compared, texts), ReferenceSorted(texts));
+        const LaidOutTexts laid = LayOut(texts);
+        const auto [entries, compared] = SortedBothWays(laid);
+        QCOMPARE(TextsOf(entries, laid, texts), ReferenceSorted(texts));
+        QCOMPARE(TextsOf(compared, laid, texts), ReferenceSorted(texts));
     }
 }
 
@@ -176,10 +151,9 @@ void ListOrderTest::sortMovesEntriesAsAPlainStableSortDoes_data()
 void ListOrderTest::sortMovesEntriesAsAPlainStableSortDoes()
 {
     QFETCH(QStringList, texts);
-    std::vector<std::string> bytes;
-    std::vector<std::u16string> units;
-    const auto [entries, compared] = SortedBothWays(texts, bytes, units);
-    QCOMPARE(ArrivalsOf(entries), ArrivalsOf(compared));
+    const LaidOutTexts laid = LayOut(texts);
+    const auto [entries, compared] = SortedBothWays(laid);
+    QCOMPARE(ArrivalsOf(entries, laid), ArrivalsOf(compared, laid));
 }
 
 QTEST_GUILESS_MAIN(ListOrderTest)

@@ -9,7 +9,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,21 @@ inline QStringList FoldedByteOrder()
     };
 }
 
+// Qt Test rows of a column "beginning": texts that the characters of FoldedByteOrder follow, so
+// that the character that decides stands alone, or last in the first or the second five
+// characters the sort packs into a number (after four and nine shared ones), within the second
+// (after seven), or after long shared beginnings.
+inline void FoldedByteOrderRows()
+{
+    using namespace Qt::StringLiterals;
+    QTest::addColumn<QString>("beginning");
+    QTest::newRow("alone") << QString();
+    QTest::newRow("fifth character") << u"Ques"_s;
+    QTest::newRow("eighth character") << u"Quest: "_s;
+    QTest::newRow("tenth character") << u"Quest for"_s;
+    QTest::newRow("after long shared beginnings") << u"The Quest for the Crown - "_s;
+}
+
 // The rows whose texts, folded, hold `wanted` folded: the search written plainly.
 inline QList<int> RowsHolding(const QStringList& rows, const QString& wanted)
 {
@@ -73,13 +92,68 @@ inline QList<int> RowsHolding(const QStringList& rows, const QString& wanted)
     return found;
 }
 
+// Texts laid out as a title store lays them out, in one stretch of memory, each at an offset of its
+// own: those the code page holds as bytes one after another with nothing between them (an empty
+// one as a byte of 0), at the end of the memory, which ends with the last of them; the others
+// before them, as UTF-16.
+struct LaidOutTexts {
+    std::vector<unsigned char> memory;
+    std::vector<catalogue::ListEntry> entries; // in the order of the texts
+    std::size_t wide = 0;                      // entries in UTF-16
+    std::size_t bytesFrom = 0;                 // where the texts kept as bytes begin
+    std::map<std::uint32_t, int> arrivals;     // the number of each entry's text, by its offset
+
+    catalogue::EntryTexts Texts() const { return catalogue::EntryTexts(memory.data()); }
+    // The texts kept as bytes.
+    catalogue::TextRun Run() const
+    {
+        return {memory.data() + bytesFrom, memory.size() - bytesFrom};
+    }
+};
+
+inline LaidOutTexts LayOut(const QStringList& texts)
+{
+    LaidOutTexts laid;
+    std::vector<std::string> encoded;
+    std::size_t unitBytes = 0;
+    for (const QString& text : texts) {
+        const std::string bytes = catalogue::ToAnsi(text);
+        const bool asBytes = catalogue::FromAnsi(bytes) == text;
+        encoded.push_back(asBytes ? bytes : std::string());
+        unitBytes += asBytes ? 0 : static_cast<std::size_t>(text.size()) * sizeof(char16_t);
+    }
+    laid.bytesFrom = unitBytes;
+    laid.memory.resize(unitBytes);
+    std::size_t units = 0;
+    std::size_t bytes = unitBytes;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        const std::string& asBytes = encoded[static_cast<std::size_t>(i)];
+        const auto length = static_cast<std::size_t>(text.size());
+        if (!asBytes.empty() || text.isEmpty()) {
+            laid.memory.resize(bytes + std::max<std::size_t>(length, 1));
+            std::copy(asBytes.begin(), asBytes.end(),
+                      laid.memory.begin() + static_cast<std::ptrdiff_t>(bytes));
+            laid.entries.push_back(catalogue::ListEntry::OfBytes(bytes, length));
+            bytes += std::max<std::size_t>(length, 1);
+        } else {
+            std::memcpy(laid.memory.data() + units, text.utf16(), length * sizeof(char16_t));
+            laid.entries.push_back(catalogue::ListEntry::OfUnits(units, length));
+            units += length * sizeof(char16_t);
+            ++laid.wide;
+        }
+        laid.arrivals[laid.entries.back().offset] = static_cast<int>(i);
+    }
+    return laid;
+}
+
 // The texts of `entries`, in their order, by their numbers of arrival in `texts`.
 inline QStringList TextsOf(const std::vector<catalogue::ListEntry>& entries,
-                           const QStringList& texts)
+                           const LaidOutTexts& laid, const QStringList& texts)
 {
     QStringList sorted;
     for (const catalogue::ListEntry& entry : entries) {
-        sorted.append(texts[entry.arrival]);
+        sorted.append(texts[laid.arrivals.at(entry.offset)]);
     }
     return sorted;
 }

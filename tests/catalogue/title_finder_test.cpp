@@ -8,6 +8,8 @@
 #include <vector>
 
 using namespace orvane::catalogue;
+using orvane::testing::LaidOutTexts;
+using orvane::testing::LayOut;
 using orvane::testing::RowsHolding;
 using orvane::testing::TextsOf;
 using namespace Qt::StringLiterals;
@@ -15,45 +17,16 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// The texts of `titles` taken in turn up to `count` entries, laid out as a list box lays out a
-// catalogue: those the code page holds as bytes one after another, with nothing between them, in
-// `run` (of exactly their size), the others as UTF-16 in `units`; then sorted. `texts` gets the
-// text of each entry by its arrival.
-std::vector<ListEntry> EntriesInOneRun(const QStringList& titles, int count,
-                                       std::vector<unsigned char>& run,
-                                       std::vector<std::u16string>& units, QStringList& texts)
+// The texts of `titles` taken in turn up to `count` entries, into `texts`, laid out as a title
+// store lays out a catalogue (LayOut); their entries then sorted.
+LaidOutTexts EntriesInOneRun(const QStringList& titles, int count, QStringList& texts)
 {
-    std::vector<std::string> encoded;
     for (int i = 0; i < count; ++i) {
-        const QString& text = titles[i % titles.size()];
-        texts.append(text);
-        const std::string bytes = ToAnsi(text);
-        encoded.push_back(FromAnsi(bytes) == text ? bytes : std::string());
+        texts.append(titles[i % titles.size()]);
     }
-    std::size_t size = 0;
-    for (const std::string& bytes : encoded) {
-        size += bytes.size();
-    }
-    run.resize(size);
-    units.reserve(static_cast<std::size_t>(count));
-    std::vector<ListEntry> entries;
-    std::size_t at = 0;
-    for (int i = 0; i < count; ++i) {
-        const QString& text = texts[i];
-        const auto length = static_cast<std::uint32_t>(text.size());
-        const auto arrival = static_cast<std::size_t>(i);
-        const std::string& bytes = encoded[static_cast<std::size_t>(i)];
-        if (!bytes.empty() || text.isEmpty()) {
-            std::copy(bytes.begin(), bytes.end(), run.begin() + static_cast<std::ptrdiff_t>(at));
-            entries.push_back(ListEntry::OfBytes(run.data() + at, length, arrival));
-            at += bytes.size();
-        } else {
-            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-            entries.push_back(ListEntry::OfUnits(units.back().data(), length, arrival));
-        }
-    }
-    SortByFoldedText(entries);
-    return entries;
+    LaidOutTexts laid = LayOut(texts);
+    SortByFoldedText(laid.entries, laid.Texts());
+    return laid;
 }
 
 } // namespace
@@ -131,18 +104,17 @@ void TitleFinderTest::searchThroughTheTextsInMemoryOrder()
     QFETCH(QStringList, titles);
     QFETCH(int, count);
     QFETCH(QString, text);
-    std::vector<unsigned char> run;
-    std::vector<std::u16string> units;
     QStringList texts;
-    const std::vector<ListEntry> entries = EntriesInOneRun(titles, count, run, units, texts);
+    const LaidOutTexts laid = EntriesInOneRun(titles, count, texts);
     const QString folded = FoldCase(text);
     std::vector<int> rows{-1}; // rows are appended to what is there
-    const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
+    const std::array<TextRun, 1> runs{laid.Run()};
     FoldedFinder({reinterpret_cast<const char16_t*>(folded.utf16()),
-                  static_cast<std::size_t>(folded.size())})
-        .FindIn(entries, runs, units.size(), rows);
+                  static_cast<std::size_t>(folded.size())},
+                 laid.Texts())
+        .FindIn(laid.entries, runs, laid.wide, rows);
     QList<int> expected{-1};
-    expected.append(RowsHolding(TextsOf(entries, texts), text));
+    expected.append(RowsHolding(TextsOf(laid.entries, laid, texts), text));
     QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
 }
 

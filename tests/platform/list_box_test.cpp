@@ -19,6 +19,7 @@ using orvane::catalogue::kScanInMemoryOrder;
 using orvane::catalogue::ToAnsi;
 using orvane::testing::Entries;
 using orvane::testing::FoldedByteOrder;
+using orvane::testing::FoldedByteOrderRows;
 using orvane::testing::ReferenceLess;
 using orvane::testing::ReferenceSorted;
 using orvane::testing::RowsHolding;
@@ -119,12 +120,7 @@ void ListBoxTest::sortedKeepsCaseBlindOrder()
 // the code page) and characters outside the code page. Expected in byte order, folded.
 void ListBoxTest::sortedOrderComparesFoldedCodePageBytes_data()
 {
-    QTest::addColumn<QString>("beginning");
-    QTest::newRow("alone") << QString();
-    // Seven shared characters put the character that decides last in the first eight the sort
-    // packs into a number.
-    QTest::newRow("eighth character") << u"Quest: "_s;
-    QTest::newRow("after long shared beginnings") << u"The Quest for the Crown - "_s;
+    FoldedByteOrderRows();
 }
 
 void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
@@ -194,14 +190,16 @@ void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
 
 // Characters that fold to more than a byte (the euro sign, s caron, y diaeresis from its capital)
 // and characters outside the code page, which the list keeps in UTF-16, among ASCII letters, in
-// texts that share beginnings longer than the eight characters the sort compares at once.
+// texts that share beginnings longer than the five characters the sort compares at once.
 void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
 {
     QRandomGenerator random(1966);
     const QString letters = u"aAbB\u20AC\u0160\u0161\u0178\u00FF\u0100\u0101\u03A9\u03C9"_s;
-    // Seven shared characters put the first random one last in the sort's first eight.
-    const QStringList beginnings{QString(), u"Shared beginning "_s, u"\u0160hared \u20AC "_s,
-                                 u"Seven c"_s};
+    // Four and nine shared characters put the first random one last in the sort's first and
+    // second five; seven put it within the second.
+    const QStringList beginnings{
+        QString(), u"Shared beginning "_s, u"\u0160hared \u20AC "_s, u"Seven c"_s,
+        u"Four"_s, u"Nine char"_s};
     ListBox list;
     list.SetSorted(true);
     QStringList added;
