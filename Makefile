@@ -54,7 +54,8 @@ sanitize: deps
 	@cmake --build --preset asan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --preset asan -j $(JOBS)
 
-# The database tests under valgrind memcheck (also part of the suite that make test runs).
+# The database and catalogue tests under valgrind memcheck (also part of the suite that make test
+# runs).
 valgrind: build
 	ctest --preset $(PRESET) -L memcheck
 

@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include "database/index_reader.h"
+#include "database/index_record.h"
 #include "process_peak.h"
 
 #include <cstdlib>
@@ -142,6 +143,34 @@ std::filesystem::path OutputFile(std::string_view name)
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder / std::string(name);
+}
+
+std::filesystem::path TitlesFile(const std::filesystem::path& root,
+                                 const std::vector<database::CollectionId>& collections,
+                                 std::string_view name)
+{
+    const std::filesystem::path file = root / std::string(name);
+    std::error_code failed;
+    bool current = std::filesystem::exists(file, failed);
+    for (const database::CollectionId collection : collections) {
+        const auto index = root / database::CollectionFor(collection).indexPath;
+        current = current && std::filesystem::last_write_time(file, failed) >=
+                                 std::filesystem::last_write_time(index, failed);
+    }
+    if (current) {
+        return file;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const database::CollectionId collection : collections) {
+        database::IndexLineReader lines;
+        if (!lines.Open(root / database::CollectionFor(collection).indexPath)) {
+            return {};
+        }
+        while (const auto line = lines.NextLine()) {
+            out << database::TitleField(*line) << '\n';
+        }
+    }
+    return out ? file : std::filesystem::path();
 }
 
 std::uintmax_t FileBytes(const std::filesystem::path& path)

@@ -75,6 +75,13 @@ int RunProcess(const std::vector<std::string>& args, const ProcessOptions& optio
 // A file for a benchmarked program's output, in the build tree beside the generated databases.
 std::filesystem::path OutputFile(std::string_view name);
 
+// The titles of `collections` of the database at `root`, one a line in the order of their index
+// files, in the file `name` beside its db/ folder: written once, and again when an index is newer.
+// Empty when an index cannot be read.
+std::filesystem::path TitlesFile(const std::filesystem::path& root,
+                                 const std::vector<database::CollectionId>& collections,
+                                 std::string_view name);
+
 // The size of a file in bytes; 0 when it cannot be read.
 std::uintmax_t FileBytes(const std::filesystem::path& path);
 

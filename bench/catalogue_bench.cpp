@@ -15,8 +15,6 @@
 // the bound the README states.
 
 #include "bench_support.h"
-#include "database/index_reader.h"
-#include "database/index_record.h"
 #include "platform/list_box.h"
 #include "window_bench.h"
 #include "windows/main_window.h"
@@ -40,7 +38,7 @@ constexpr std::array<CatalogueCase, 2> kCatalogues{{
     {"Enter to List1 painted, sorted A-K half of 1,000,000 titles", "catalogue-500000", 1.0, 400},
 }};
 // The largest catalogue's Enter, held to this share of sort's time.
-constexpr double kSortRatio = 0.30;
+constexpr double kSortRatio = 0.25;
 
 std::filesystem::path RootOf(const CatalogueCase& catalogue)
 {
@@ -99,32 +97,10 @@ void FillPlainCatalogues(benchmark::State& state, const CatalogueCase& catalogue
     ReportPeakMemory(state);
 }
 
-// The A to K titles of a database, one a line, in a file beside its db/ folder: written once.
-std::filesystem::path TitlesFile(const std::filesystem::path& root)
-{
-    const std::filesystem::path file = root / "titles-a-k.txt";
-    const std::filesystem::path index =
-        root / database::CollectionFor(database::CollectionId::AtoK).indexPath;
-    std::error_code failed;
-    if (std::filesystem::exists(file, failed) &&
-        std::filesystem::last_write_time(file, failed) >=
-            std::filesystem::last_write_time(index, failed)) {
-        return file;
-    }
-    database::IndexLineReader lines;
-    if (!lines.Open(index)) {
-        return {};
-    }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    while (const auto line = lines.NextLine()) {
-        out << database::TitleField(*line) << '\n';
-    }
-    return out ? file : std::filesystem::path();
-}
-
 void SortTitles(benchmark::State& state, const CatalogueCase& catalogue)
 {
-    const std::filesystem::path titles = TitlesFile(RootOf(catalogue));
+    const std::filesystem::path titles =
+        TitlesFile(RootOf(catalogue), {database::CollectionId::AtoK}, "titles-a-k.txt");
     const std::vector<std::string> args{ORVANE_SORT, "-f", "-s", titles.string()};
     const ProcessOptions options{
         .workDir = {}, .output = OutputFile("sorted-titles.txt"), .environment = {}};

@@ -11,12 +11,12 @@ on the wall otherwise. The ratio is figure / baseline. The CPU ratio sets the CP
 sides beside each other (a program's own and that of the programs it ran, counted in
 child_cpu_time): on a busy machine it shows the cost of the code apart from the waiting.
 
-A benchmark with the counter measured_memory (MB) stands for that memory rather than a time: the
+A benchmark with the counter measured_memory (MiB) stands for that memory rather than a time: the
 ratio of such a row compares memory (a program's peak beside another's, or beside the size of the
 files it holds). A row without a target is informative.
 
 Counters on the figure's benchmark set its targets: target_ratio_min and target_ratio_max for the
-ratio, target_time_max (seconds) for the figure's own time, target_memory_max (MB) for its
+ratio, target_time_max (seconds) for the figure's own time, target_memory_max (MiB) for its
 peak_memory counter, which the table shows beside the figure.
 """
 
@@ -76,11 +76,11 @@ class Figure:
         if self.error:
             return f"{subject}: {self.error}"
         if self.memory is not None:
-            return f"{subject} {self.memory:.1f} MB"
+            return f"{subject} {self.memory:.1f} MiB"
         text = (f"{subject} {self.throughput / 1e9:.2f} GB/s" if self.throughput is not None
                 else f"{subject} {duration(self.seconds)}")
         if "peak_memory" in self.entry:
-            text += f", peak {self.entry['peak_memory']:.0f} MB"
+            text += f", peak {self.entry['peak_memory']:.0f} MiB"
         return text
 
 
@@ -119,7 +119,7 @@ def target_text(figure, ratio):
         checks.append(("≤", duration(bound), figure.seconds <= bound))
     if "target_memory_max" in counters:
         bound = counters["target_memory_max"]
-        checks.append(("≤", f"{bound:.0f} MB", counters.get("peak_memory", bound + 1) <= bound))
+        checks.append(("≤", f"{bound:.0f} MiB", counters.get("peak_memory", bound + 1) <= bound))
     def verdict(ok):
         return "no baseline" if ok is None else "met" if ok else "MISSED"
 

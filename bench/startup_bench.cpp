@@ -128,7 +128,7 @@ void FirstEnter(benchmark::State& state)
 void CatalogueMemory(benchmark::State& state)
 {
     RunWhole(state, Driver("enter"), BenchDatabase(kLargeCatalogue), true);
-    TargetRatioAtMost(state, 1.15);
+    TargetRatioAtMost(state, 1.10);
 }
 
 void IndexBytes(benchmark::State& state)

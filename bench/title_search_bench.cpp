@@ -2,10 +2,11 @@
 // search window's text to its results list painted, for a common word and for a rare one. Beside
 // it: GNU grep finding the same word with letter case ignored in both index files (`grep -i -F`,
 // bytes as they are), writing the lines it finds to a file — the same search as a general tool
-// does it, held against the window's whole wait.
+// does it, held against the window's whole wait. The rare words again beside grep over a file of
+// the titles alone, one a line (informative): the bytes the title search itself reads.
 
 #include "bench_support.h"
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/list_box.h"
 #include "window_bench.h"
 #include "windows/history_combo.h"
@@ -26,12 +27,14 @@ constexpr std::string_view kCatalogue = "catalogue-500000";
 struct SearchCase {
     std::string_view row;
     std::string_view word; // Windows-1252
-    double targetRatio;    // of grep's time
+    double targetRatio;    // of grep's time; 0: none
+    bool titlesAlone;      // grep reads the titles alone rather than the index files
 };
 // A word in one title of fourteen, and words that stand together in a dozen titles.
-constexpr std::array<SearchCase, 2> kSearches{{
-    {"Title search, common word, 1,000,000 titles", "tower", 0.30},
-    {"Title search, rare words, 1,000,000 titles", "dream racer of time", 0.20},
+constexpr std::array<SearchCase, 3> kSearches{{
+    {"Title search, common word, 1,000,000 titles", "tower", 0.30, false},
+    {"Title search, rare words, 1,000,000 titles", "dream racer of time", 0.20, false},
+    {"Title search, rare words, beside the titles alone", "dream racer of time", 0, true},
 }};
 
 // The main window over the 1,000,000 titles, entered once for every search.
@@ -55,7 +58,7 @@ void SearchWindow(benchmark::State& state, const SearchCase& search)
     windows::Form2& window = windows::Form2::Instance();
     PaintWatcher results(window.List1->viewport());
     results.WaitForPaint();
-    const QString word = platform::FromAnsi(search.word);
+    const QString word = catalogue::FromAnsi(search.word);
     for (auto _ : state) {
         state.PauseTiming();
         window.Combo1->SetText(word);
@@ -68,15 +71,23 @@ void SearchWindow(benchmark::State& state, const SearchCase& search)
     }
     state.counters["matches"] = window.List1->ListCount();
     TargetTimeAtMost(state, 0.100);
-    TargetRatioAtMost(state, search.targetRatio);
+    if (search.targetRatio > 0) {
+        TargetRatioAtMost(state, search.targetRatio);
+    }
 }
 
 void GrepTitles(benchmark::State& state, const SearchCase& search)
 {
     const auto root = BenchDatabase(kCatalogue);
     std::vector<std::string> args{ORVANE_GREP, "-i", "-F", "-e", std::string(search.word)};
-    for (const database::Collection& collection : database::kCollections) {
-        args.push_back((root / collection.indexPath).string());
+    if (search.titlesAlone) {
+        const std::vector<database::CollectionId> both{database::CollectionId::AtoK,
+                                                       database::CollectionId::LtoZ};
+        args.push_back(TitlesFile(root, both, "titles.txt").string());
+    } else {
+        for (const database::Collection& collection : database::kCollections) {
+            args.push_back((root / collection.indexPath).string());
+        }
     }
     const ProcessOptions options{
         .workDir = {}, .output = OutputFile("grep-titles.txt"), .environment = {}};

@@ -2,9 +2,9 @@
 // decodes to the character the C library's converter gives, every text of the code page encodes
 // back to its bytes, a character outside it to '?' (and EncodeAnsi says so), and each character
 // folds as the code page's letter pairs, or Qt's folding of the character alone, say.
+#include "catalogue/ansi_text.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 namespace
 {

@@ -5,9 +5,9 @@
 // Input: a byte for the starting place, a byte for the length of the wanted text, a byte whose
 // low bit picks how the rest becomes characters (UnitsFrom); the wanted text is taken from the
 // rest's beginning, the text is the rest.
+#include "catalogue/ansi_text.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string_view>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

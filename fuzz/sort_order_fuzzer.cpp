@@ -1,4 +1,4 @@
-// The sorted order (SortByFoldedText, which sorts by eight packed characters at a time, and
+// The sorted order (SortByFoldedText, which sorts by five packed characters at a time, and
 // FoldedLess, which the list merges with) against a plain stable sort comparing each character's
 // plain sort key: the code page byte of its folded form.
 //
@@ -6,28 +6,27 @@
 // each further line is an entry whose first byte says whether the shared beginning comes before
 // it (bit 0) and whether it is kept as UTF-16 made from its bytes by UnitsFrom (bit 1, picked
 // characters when bit 2 is set too) rather than as Windows-1252 bytes.
+#include "catalogue/ansi_text.h"
+#include "catalogue/list_order.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
-#include "platform/list_order.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 namespace
 {
 
 struct Text {
     std::u16string characters; // the entry's characters
-    std::unique_ptr<unsigned char[]> bytes;
-    std::unique_ptr<char16_t[]> units;
     ListEntry entry{};
 };
 
@@ -51,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string_view shared = lines[0];
 
+    std::vector<unsigned char> memory;
+    std::map<std::uint32_t, std::uint32_t> arrivals; // by offset
     std::vector<Text> texts(lines.size() - 1);
     std::vector<std::vector<std::int64_t>> keys(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -66,16 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text.characters.assign(reinterpret_cast<const char16_t*>(decoded.utf16()),
                                    static_cast<std::size_t>(decoded.size()));
         }
-        const auto length = static_cast<std::uint32_t>(text.characters.size());
+        // Laid out one after another in one memory, as a title store lays them out: each at an
+        // offset of its own (an empty one takes a byte), UTF-16 at an even offset.
+        const std::size_t length = text.characters.size();
         if ((flags & 2) != 0) {
-            text.units.reset(new char16_t[length]);
-            std::copy(text.characters.begin(), text.characters.end(), text.units.get());
-            text.entry = {text.units.get(), length, static_cast<std::uint32_t>(i), 1};
+            memory.resize(memory.size() + memory.size() % 2);
+            const std::size_t at = memory.size();
+            const auto* const from = reinterpret_cast<const unsigned char*>(text.characters.data());
+            memory.insert(memory.end(), from, from + length * sizeof(char16_t));
+            text.entry = ListEntry::OfUnits(at, length);
         } else {
-            text.bytes.reset(new unsigned char[length]);
-            std::copy(bytes.begin(), bytes.end(), text.bytes.get());
-            text.entry = {text.bytes.get(), length, static_cast<std::uint32_t>(i), 0};
+            const std::size_t at = memory.size();
+            memory.insert(memory.end(), bytes.begin(), bytes.end());
+            text.entry = ListEntry::OfBytes(at, length);
         }
+        if (length == 0)
+            memory.push_back(0);
+        arrivals[text.entry.offset] = static_cast<std::uint32_t>(i);
         for (const char16_t c : text.characters) {
             const std::int64_t key = orvane::fuzz::PlainSortKey(c);
             // A character that the plain folding cannot tell is compared by the sort's own key.
@@ -95,12 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Text& text : texts)
         entries.push_back(text.entry);
     std::vector<ListEntry> merged = entries;
-    SortByFoldedText(entries);
-    std::stable_sort(merged.begin(), merged.end(), FoldedLess);
+    const EntryTexts laidOut(memory.data());
+    SortByFoldedText(entries, laidOut);
+    std::stable_sort(merged.begin(), merged.end(), FoldedLess(laidOut));
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        if (entries[i].arrival != plain[i])
+        if (arrivals.at(entries[i].offset) != plain[i])
             Fail("SortByFoldedText disagrees with the plain stable sort");
-        if (merged[i].arrival != plain[i])
+        if (arrivals.at(merged[i].offset) != plain[i])
             Fail("FoldedLess disagrees with the plain order");
     }
     return 0;

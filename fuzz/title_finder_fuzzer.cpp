@@ -10,10 +10,10 @@
 // Input: a byte for the length of the wanted text, a byte whose low bit picks how the wanted text
 // is made (from the title's own characters with their case changed, or from the characters of
 // UnitsFrom), then the title's bytes.
+#include "catalogue/ansi_text.h"
+#include "catalogue/title_finder.h"
 #include "fuzz_database.h"
 #include "plain_text.h"
-#include "platform/ansi_text.h"
-#include "platform/list_order.h"
 
 #include <array>
 #include <cstddef>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using orvane::fuzz::Fail;
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 
 namespace
 {
@@ -32,8 +32,7 @@ constexpr std::size_t kLongestListed = 256;
 constexpr std::size_t kListed = 256;
 
 // The search of the list described above, against the plain search of each line.
-void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& finder,
-               std::u16string_view folded)
+void CheckList(std::string_view title, bool someInUtf16, std::u16string_view folded)
 {
     std::vector<std::string_view> lines;
     for (std::size_t from = 0;;) {
@@ -53,25 +52,32 @@ void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& fin
         holds.push_back(orvane::fuzz::PlainIndexOf(units.back(), folded, 0, fold) >= 0);
     }
 
+    // The lines in UTF-16 first, then the run of bytes, which ends the memory.
     const std::size_t count = kListed;
-    std::vector<unsigned char> run;
+    std::vector<unsigned char> memory;
+    std::vector<std::size_t> unitsAt;
+    for (const std::u16string& line : units) {
+        unitsAt.push_back(memory.size());
+        const auto* const from = reinterpret_cast<const unsigned char*>(line.data());
+        memory.insert(memory.end(), from, from + line.size() * sizeof(char16_t));
+    }
+    const std::size_t runFrom = memory.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = lines[i % lines.size()];
-        run.insert(run.end(), line.begin(), line.end());
+        memory.insert(memory.end(), line.begin(), line.end());
     }
     std::vector<ListEntry> entries(count);
     std::vector<int> expected;
-    std::size_t at = 0;
+    std::size_t at = runFrom;
     std::size_t wide = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t line = i % lines.size();
-        const auto length = static_cast<std::uint32_t>(lines[line].size());
-        const auto arrival = static_cast<std::uint32_t>(i);
+        const std::size_t length = lines[line].size();
         if (someInUtf16 && i % 7 == 3) {
-            entries[count - 1 - i] = {units[line].data(), length, arrival & 0x7FFFFFFF, 1};
+            entries[count - 1 - i] = ListEntry::OfUnits(unitsAt[line], length);
             ++wide;
         } else {
-            entries[count - 1 - i] = {run.data() + at, length, arrival & 0x7FFFFFFF, 0};
+            entries[count - 1 - i] = ListEntry::OfBytes(at, length);
         }
         at += lines[line].size();
     }
@@ -80,8 +86,8 @@ void CheckList(std::string_view title, bool someInUtf16, const FoldedFinder& fin
             expected.push_back(static_cast<int>(row));
     }
     std::vector<int> found;
-    const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
-    finder.FindIn(entries, runs, wide, found);
+    const std::array<TextRun, 1> runs{TextRun(memory.data() + runFrom, memory.size() - runFrom)};
+    FoldedFinder(folded, EntryTexts(memory.data())).FindIn(entries, runs, wide, found);
     if (found != expected)
         Fail("FoldedFinder over a list's memory disagrees with the plain search");
 }
@@ -109,25 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FoldCase(QStringView(wanted.data(), static_cast<qsizetype>(wanted.size())));
     const std::u16string_view foldedView(reinterpret_cast<const char16_t*>(folded.utf16()),
                                          static_cast<std::size_t>(folded.size()));
-    const FoldedFinder finder(foldedView);
 
-    // The title as bytes and as UTF-16, each in a buffer of its own exact size.
+    // The title as bytes and as UTF-16, each in a buffer of its own exact size, searched each by a
+    // finder over its buffer.
     const std::unique_ptr<unsigned char[]> bytes(new unsigned char[title.size()]);
     std::copy(title.begin(), title.end(), bytes.get());
     const std::unique_ptr<char16_t[]> units(new char16_t[title.size()]);
     std::copy(titleText.utf16(), titleText.utf16() + titleText.size(), units.get());
-    const auto length32 = static_cast<std::uint32_t>(title.size());
-    const ListEntry asBytes{bytes.get(), length32, 0, 0};
-    const ListEntry asUnits{units.get(), length32, 1, 1};
+    const ListEntry asBytes = ListEntry::OfBytes(0, title.size());
+    const ListEntry asUnits = ListEntry::OfUnits(0, title.size());
+    const FoldedFinder inBytes(foldedView, EntryTexts(bytes.get()));
+    const FoldedFinder inUnits(foldedView,
+                               EntryTexts(reinterpret_cast<const unsigned char*>(units.get())));
 
     const auto fold = [](char16_t c) { return FoldCaseChar(c); };
     const bool plain =
         orvane::fuzz::PlainIndexOf({units.get(), title.size()}, foldedView, 0, fold) >= 0;
-    if (finder.FoundIn(asBytes) != plain)
+    if (inBytes.FoundIn(asBytes) != plain)
         Fail("FoldedFinder over bytes disagrees with the plain search");
-    if (finder.FoundIn(asUnits) != plain)
+    if (inUnits.FoundIn(asUnits) != plain)
         Fail("FoldedFinder over UTF-16 disagrees with the plain search");
     if ((data[1] & 8) != 0 && title.size() <= kLongestListed)
-        CheckList(title, (data[1] & 4) != 0, finder, foldedView);
+        CheckList(title, (data[1] & 4) != 0, foldedView);
     return 0;
 }

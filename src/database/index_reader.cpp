@@ -2,18 +2,16 @@
 
 #include "database_files.h"
 #include "index_record.h"
+#include "vector_clones.h"
 
 #include <algorithm>
-#include <bit>
+#include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace orvane::database
 {
@@ -23,79 +21,85 @@ namespace
 constexpr std::size_t kChunkSize = std::size_t{256} * 1024;
 static_assert(kChunkSize > index_columns::kMaxLineLength, "a whole line fits in one chunk");
 
-// The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
-// pass that looks for both at once, 32 bytes at a time where the processor has the instructions
-// for it, costs far less per line than a memchr call for each of the two.
-const char* FindLineEnd(const char* from, const char* to)
+constexpr std::size_t kLineEndLanes = 32;
+using LineEndLanes = char __attribute__((vector_size(kLineEndLanes)));
+
+// The first lane of `hits` (each lane all ones or all zeros) that is set; kLineEndLanes for none.
+// The lanes are tested eight at a time first, so that a step without one costs a few instructions.
+inline std::size_t FirstSetLane(const decltype(LineEndLanes{} == 0) & hits)
 {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto ends = [&](const char* at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-    };
-    for (; to - from >= 32; from += 32) {
-        if (const unsigned found = ends(from) | ends(from + 16) << 16; found != 0) {
-            return from + std::countr_zero(found);
-        }
+    std::uint64_t words[kLineEndLanes / sizeof(std::uint64_t)];
+    std::memcpy(words, &hits, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+        return kLineEndLanes;
     }
-    if (to - from >= 16) {
-        if (const unsigned found = ends(from); found != 0) {
-            return from + std::countr_zero(found);
+    std::size_t lane = 0;
+    while (hits[lane] == 0) {
+        ++lane;
+    }
+    return lane;
+}
+
+// The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
+// pass that looks for both at once, 32 bytes at a time (in one step where the processor has
+// 32-byte vector instructions, vector_clones.h), costs far less per line than a memchr call for
+// each of the two.
+ORVANE_VECTOR_CLONES const char* FindLineEnd(const char* from, const char* to)
+{
+    for (; to - from >= static_cast<std::ptrdiff_t>(kLineEndLanes); from += kLineEndLanes) {
+        LineEndLanes bytes;
+        std::memcpy(&bytes, from, sizeof bytes);
+        if (const std::size_t lane = FirstSetLane((bytes == '\r') | (bytes == '\n'));
+            lane < kLineEndLanes) {
+            return from + lane;
         }
-        from += 16;
     }
     while (from != to && *from != '\r' && *from != '\n') {
         ++from;
     }
     return from;
-#else
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', to - from));
-    const char* stop = lf != nullptr ? lf : to;
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', stop - from));
-    return cr != nullptr ? cr : stop;
-#endif
+}
+
+// The first place from `from` up to `last` (inclusive) whose character is `front` and whose
+// character `size - 1` places further on is `back`, or `last + 1` when there is none: a
+// first-and-last-byte vector search, 32 places at a time.
+ORVANE_VECTOR_CLONES const char* NextFrontAndBack(const char* from, const char* last,
+                                                  std::size_t size, char front, char back)
+{
+    for (; last - from >= static_cast<std::ptrdiff_t>(kLineEndLanes) - 1; from += kLineEndLanes) {
+        LineEndLanes firsts;
+        LineEndLanes lasts;
+        std::memcpy(&firsts, from, sizeof firsts);
+        std::memcpy(&lasts, from + size - 1, sizeof lasts);
+        if (const std::size_t lane = FirstSetLane((firsts == front) & (lasts == back));
+            lane < kLineEndLanes) {
+            return from + lane;
+        }
+    }
+    for (; from <= last; ++from) {
+        if (*from == front && from[size - 1] == back) {
+            return from;
+        }
+    }
+    return last + 1;
 }
 
 // The first place in [from, to) that `wanted` accepts and that holds `text` (two characters or
 // more) whole, or nothing. Only places whose first and last characters are the text's are put to
-// `wanted`, and only those it accepts are compared whole; they are found 32 places at a time where
-// the processor has the instructions for it.
+// `wanted`, and only those it accepts are compared whole.
 template <typename Wanted>
 const char* FindText(const char* from, const char* to, std::string_view text, const Wanted& wanted)
 {
     const std::size_t size = text.size();
+    assert(size >= 2);
     if (to - from < static_cast<std::ptrdiff_t>(size)) {
         return nullptr;
     }
     const char* const last = to - size; // the last place the text fits
-    const auto holds = [&](const char* at) {
-        return wanted(at) && std::memcmp(at + 1, text.data() + 1, size - 2) == 0;
-    };
-#if defined(__SSE2__)
-    const __m128i front = _mm_set1_epi8(text.front());
-    const __m128i back = _mm_set1_epi8(text.back());
-    auto candidates = [&](const char* at) {
-        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + size - 1));
-        return static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(firsts, front), _mm_cmpeq_epi8(lasts, back))));
-    };
-    for (; last - from >= 31; from += 32) {
-        for (unsigned found = candidates(from) | candidates(from + 16) << 16; found != 0;
-             found &= found - 1) {
-            const char* at = from + std::countr_zero(found);
-            if (holds(at)) {
-                return at;
-            }
-        }
-    }
-#endif
-    for (; from <= last; ++from) {
-        if (*from == text.front() && from[size - 1] == text.back() && holds(from)) {
-            return from;
+    for (const char* at = NextFrontAndBack(from, last, size, text.front(), text.back()); at <= last;
+         at = NextFrontAndBack(at + 1, last, size, text.front(), text.back())) {
+        if (wanted(at) && std::memcmp(at + 1, text.data() + 1, size - 2) == 0) {
+            return at;
         }
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #include "platform/list_box.h"
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box_model.h"
 
@@ -54,6 +54,11 @@ void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
     model_->ReserveRoom(items, bytes);
 }
 
+void ListBox::GiveBackUnusedRoom()
+{
+    model_->GiveBackUnusedRoom();
+}
+
 void ListBox::Clear()
 {
     model_->Clear();
@@ -73,7 +78,7 @@ QString ListBox::List(int index) const
 std::vector<int> ListBox::IndexesContaining(QStringView text) const
 {
     model_->Publish();
-    const QString folded = FoldCase(text);
+    const QString folded = catalogue::FoldCase(text);
     return model_->FindFolded({reinterpret_cast<const char16_t*>(folded.utf16()),
                                static_cast<std::size_t>(folded.size())});
 }

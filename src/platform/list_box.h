@@ -36,6 +36,10 @@ public:
     // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
     // (only the part written is ever touched); more entries than that still fit.
     void ReserveAnsiItems(std::size_t items, std::size_t bytes);
+    // Gives back to the system what the entries added since did not take of that room (the rest of
+    // the huge page the last of them lies in). It is given back anyway when the entries are first
+    // shown; a caller that fills several lists gives it back for all before one is sorted.
+    void GiveBackUnusedRoom();
     void Clear();
     int ListCount() const;
     QString List(int index) const;

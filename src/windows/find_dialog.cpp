@@ -1,6 +1,6 @@
 #include "windows/find_dialog.h"
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
 #include "platform/text_box.h"
@@ -62,7 +62,7 @@ int FirstOccurrence(const QString& text, const QString& wanted, int start, bool 
         return 0;
     }
     const qsizetype found = matchCase ? text.indexOf(wanted, start - 1)
-                                      : platform::IndexOfIgnoringCase(text, wanted, start - 1);
+                                      : catalogue::IndexOfIgnoringCase(text, wanted, start - 1);
     return found < 0 ? 0 : static_cast<int>(found) + 1;
 }
 

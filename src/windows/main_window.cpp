@@ -1,6 +1,6 @@
 #include "windows/main_window.h"
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
@@ -59,8 +59,8 @@ TabStrip* MakeTabStrip(QWidget* parent)
     auto* tabs = new TabStrip(parent);
     NameControl(tabs, "TabStrip1", QStringLiteral("Collections"));
     for (const database::Collection& collection : database::kCollections) {
-        const int tab = tabs->addTab(platform::FromAnsi(collection.tabCaption));
-        tabs->setTabToolTip(tab, platform::FromAnsi(collection.tabToolTip));
+        const int tab = tabs->addTab(catalogue::FromAnsi(collection.tabCaption));
+        tabs->setTabToolTip(tab, catalogue::FromAnsi(collection.tabToolTip));
     }
     platform::PlaceTwips(tabs, 120, 2040, 7335, 2535);
     return tabs;
@@ -134,21 +134,17 @@ Form1::Form1()
     setTabOrder(Command1, Command2);
 
     connect(TabStrip1, &TabStrip::Click, this, &Form1::TabStrip1_Click);
-    connect(List1, &platform::ListBox::DblClick, this,
-            [this] { OpenSelectedTitle(database::CollectionId::AtoK); });
-    connect(List2, &platform::ListBox::DblClick, this,
-            [this] { OpenSelectedTitle(database::CollectionId::LtoZ); });
-    // Enter opens the selected title as a double-click does.
-    connect(List1, &platform::ListBox::KeyPress, this, [this](int code) {
-        if (code == platform::kKeyEnter) {
-            OpenSelectedTitle(database::CollectionId::AtoK);
-        }
-    });
-    connect(List2, &platform::ListBox::KeyPress, this, [this](int code) {
-        if (code == platform::kKeyEnter) {
-            OpenSelectedTitle(database::CollectionId::LtoZ);
-        }
-    });
+    for (const database::Collection& collection : database::kCollections) {
+        const database::CollectionId id = collection.id;
+        platform::ListBox* const list = CatalogueList(id);
+        connect(list, &platform::ListBox::DblClick, this, [this, id] { OpenSelectedTitle(id); });
+        // Enter opens the selected title as a double-click does.
+        connect(list, &platform::ListBox::KeyPress, this, [this, id](int code) {
+            if (code == platform::kKeyEnter) {
+                OpenSelectedTitle(id);
+            }
+        });
+    }
     connect(Command1, &QPushButton::clicked, this, [] { OpenTitleSearch(); });
     connect(search, &QAction::triggered, this, [] { OpenTitleSearch(); });
     connect(searchtext, &QAction::triggered, this, [] { OpenSolveTextSearch(); });

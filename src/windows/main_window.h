@@ -30,7 +30,8 @@ class Form1 final : public QMainWindow, public platform::SingleInstance<Form1>
 public:
     ~Form1() override;
 
-    // The catalogue list of a collection: List1 for A to K, List2 for L to Z.
+    // The catalogue list of a collection: List1 for A to K, List2 for L to Z. The one place that
+    // says which list holds which collection; other windows reach the catalogues through it.
     platform::ListBox* CatalogueList(database::CollectionId collection) const;
 
     // Asks "Do you wish to exit Orvane '97?" and ends the program at once on Yes.

@@ -1,7 +1,7 @@
 #include "windows/solve_text_search.h"
 
+#include "catalogue/ansi_text.h"
 #include "database/solve_search.h"
-#include "platform/ansi_text.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/text_box.h"
@@ -77,7 +77,7 @@ std::vector<Form6::Result> InCatalogueOrder(std::vector<Form6::Result> found)
     }
     std::vector<Form6::Result> ordered;
     ordered.reserve(found.size());
-    const platform::ListBox& catalogue = *Form1::Instance().List1;
+    const platform::ListBox& catalogue = *Form1::Instance().CatalogueList(CollectionId::AtoK);
     for (int row = 0; row < catalogue.ListCount() && !firstLists.isEmpty(); ++row) {
         if (const auto at = firstLists.find(catalogue.List(row)); at != firstLists.end()) {
             ordered.push_back(std::move(found[*at]));
@@ -126,9 +126,9 @@ struct Form6::Search final : database::SolveSearchSink {
     void Found(const database::TitleMatches& matches) override
     {
         found.push_back(
-            {platform::FromAnsi(matches.title), matches.collection,
+            {catalogue::FromAnsi(matches.title), matches.collection,
              static_cast<qsizetype>(matches.matchCount), static_cast<qsizetype>(matches.firstMatch),
-             matches.lines.empty() ? QString() : platform::FromAnsi(matches.lines.front().text),
+             matches.lines.empty() ? QString() : catalogue::FromAnsi(matches.lines.front().text),
              matches.readWhole});
     }
 
@@ -204,7 +204,7 @@ void Form6::StartSearch(const QString& text)
     Label1->setText(kSearching);
     searchedLength_ = text.size();
     database::SolveSearchQuery query;
-    query.text = platform::ToAnsi(text);
+    query.text = catalogue::ToAnsi(text);
     query.matchCase = Check1->isChecked();
     query.lines = database::SolveSearchQuery::Lines::First;
     search_ = std::make_unique<Search>(this, std::move(query), ++searchCount_);

@@ -1,6 +1,6 @@
 #include "windows/solve_viewer.h"
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/logging.h"
@@ -83,10 +83,10 @@ public:
         progress_.Start();
     }
     void SetProgress(double value) override { progress_.SetValue(value); }
-    std::string GetText() const override { return platform::ToAnsi(form_.Text1->Text()); }
+    std::string GetText() const override { return catalogue::ToAnsi(form_.Text1->Text()); }
     bool ReplaceText(std::string_view text) override
     {
-        return form_.Text1->SetText(platform::FromAnsi(text));
+        return form_.Text1->SetText(catalogue::FromAnsi(text));
     }
 
 private:
@@ -141,7 +141,7 @@ Form3::~Form3() = default;
 bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 {
     database::LoadReport report;
-    const bool found = database::LoadSolve(platform::ToAnsi(title), collection, *viewer_, {},
+    const bool found = database::LoadSolve(catalogue::ToAnsi(title), collection, *viewer_, {},
                                            &report, DatabaseStaging());
     if (!report.failure.empty()) {
         qCDebug(platform::LoadingLog).noquote().nospace()

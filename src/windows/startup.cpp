@@ -1,8 +1,8 @@
 #include "windows/startup.h"
 
+#include "catalogue/ansi_text.h"
 #include "database/collections.h"
 #include "platform/accessible_window.h"
-#include "platform/ansi_text.h"
 #include "platform/classic_style.h"
 #include "platform/fixed_window_states.h"
 #include "platform/logging.h"
@@ -59,7 +59,7 @@ bool StartUp()
         const std::string report = MissingDatabaseReport(RememberedDatabase(), failure);
         std::fwrite(report.data(), 1, report.size(), stderr);
         std::fflush(stderr);
-        platform::MsgBox(platform::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
+        platform::MsgBox(catalogue::FromAnsi(database::kMissingFilesMessage), platform::kButtonsOk);
         platform::EndProgram(kMissingFilesStatus);
         return false;
     }

@@ -61,8 +61,7 @@ class CatalogueFiller final : public database::CatalogueSink
 {
 public:
     CatalogueFiller(Form1& catalogue, QProgressBar* bar1, QProgressBar* bar2)
-        : lists_{catalogue.List1, catalogue.List2}, bars_{ProgressPainter(bar1),
-                                                          ProgressPainter(bar2)}
+        : catalogue_(catalogue), bars_{ProgressPainter(bar1), ProgressPainter(bar2)}
     {
     }
 
@@ -71,17 +70,18 @@ public:
         // Every line holds its title from a fixed column on, so the titles hold less than the
         // index and there are no more of them than lines that long.
         constexpr std::uint64_t kShortestTitledLine = database::index_columns::kTitleStart + 1;
-        lists_[Slot(collection)]->ReserveAnsiItems(indexBytes / kShortestTitledLine, indexBytes);
+        catalogue_.CatalogueList(collection)
+            ->ReserveAnsiItems(indexBytes / kShortestTitledLine, indexBytes);
     }
 
     void AddTitle(database::CollectionId collection, std::string_view title) override
     {
-        lists_[Slot(collection)]->AddAnsiItem(title);
+        catalogue_.CatalogueList(collection)->AddAnsiItem(title);
     }
 
     void SetProgress(database::CollectionId collection, float value) override
     {
-        bars_[Slot(collection)].SetValue(value);
+        bars_[BarOf(collection)].SetValue(value);
     }
 
     void ReadFailed(database::CollectionId collection, std::string_view why) override
@@ -92,12 +92,13 @@ public:
     }
 
 private:
-    static std::size_t Slot(database::CollectionId collection)
+    // ProgressBar3 reads the A to K index, ProgressBar4 the L to Z one.
+    static std::size_t BarOf(database::CollectionId collection)
     {
         return collection == database::CollectionId::AtoK ? 0 : 1;
     }
 
-    std::array<platform::ListBox*, 2> lists_;
+    Form1& catalogue_;
     std::array<ProgressPainter, 2> bars_;
 };
 
@@ -206,6 +207,11 @@ void Form4::Command2_Click()
         platform::MsgBox(IndexReadFailedMessage(*failed), platform::kButtonsOk);
         platform::EndProgram(kIndexReadFailedStatus);
         return;
+    }
+    // The room each catalogue took up front and did not fill goes back before the first one is
+    // sorted, which takes room of its own.
+    for (const database::Collection& collection : database::kCollections) {
+        main.CatalogueList(collection.id)->GiveBackUnusedRoom();
     }
 
     Unload();

@@ -1,5 +1,6 @@
 #include "windows/title_search.h"
 
+#include "database/collections.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -108,8 +109,9 @@ void Form2::Combo1_KeyPress(int code)
     int matches = 0;
     if (Form1::Exists()) {
         const Form1& main = Form1::Instance();
-        matches += AppendMatches(*main.List1, wanted, *List1);
-        matches += AppendMatches(*main.List2, wanted, *List1);
+        for (const database::Collection& collection : database::kCollections) {
+            matches += AppendMatches(*main.CatalogueList(collection.id), wanted, *List1);
+        }
     }
 
     Combo1->SetText(QString());

@@ -1,5 +1,6 @@
 #include "windows/version_info.h"
 
+#include "database/collections.h"
 #include "platform/application_title.h"
 #include "platform/list_box.h"
 #include "platform/title_bar.h"
@@ -44,7 +45,9 @@ QString TotalSolves()
     long long total = 0;
     if (Form1::Exists()) {
         const Form1& main = Form1::Instance();
-        total = static_cast<long long>(main.List1->ListCount()) + main.List2->ListCount();
+        for (const database::Collection& collection : database::kCollections) {
+            total += main.CatalogueList(collection.id)->ListCount();
+        }
     }
     return ClassicNumberText(total).trimmed();
 }

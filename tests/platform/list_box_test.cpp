@@ -1,8 +1,9 @@
+#include "catalogue/ansi_text.h"
+#include "catalogue/title_finder.h"
 #include "list_entries.h"
-#include "platform/ansi_text.h"
 #include "platform/list_box.h"
-#include "platform/list_order.h"
 #include "platform/shown_text.h"
+#include "reference_order.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -12,7 +13,16 @@
 #include <array>
 
 using namespace orvane::platform;
+using orvane::catalogue::FoldCase;
+using orvane::catalogue::FromAnsi;
+using orvane::catalogue::kScanInMemoryOrder;
+using orvane::catalogue::ToAnsi;
 using orvane::testing::Entries;
+using orvane::testing::FoldedByteOrder;
+using orvane::testing::FoldedByteOrderRows;
+using orvane::testing::ReferenceLess;
+using orvane::testing::ReferenceSorted;
+using orvane::testing::RowsHolding;
 using namespace Qt::StringLiterals;
 
 namespace
@@ -35,156 +45,6 @@ void AddAll(ListBox& list, const QStringList& items)
     }
 }
 
-// The sorted order written plainly: each character compared as the Windows-1252 byte of its folded
-// form (of itself when its folded form is outside the code page), a character outside the code page
-// after them all, and a text that begins the other first.
-unsigned ReferenceKey(QChar c)
-{
-    const QString folded = FoldCase(QString(c));
-    for (const QString& candidate : {folded, QString(c)}) {
-        const std::string byte = ToAnsi(candidate);
-        if (FromAnsi(byte) == candidate) {
-            return static_cast<unsigned char>(byte[0]);
-        }
-    }
-    return 0x100u + folded[0].unicode();
-}
-
-bool ReferenceLess(const QString& a, const QString& b)
-{
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](QChar x, QChar y) { return ReferenceKey(x) < ReferenceKey(y); });
-}
-
-QStringList ReferenceSorted(QStringList texts)
-{
-    std::stable_sort(texts.begin(), texts.end(), ReferenceLess);
-    return texts;
-}
-
-// Entries over the texts, as bytes where the code page holds them, as UTF-16 where it does not.
-std::vector<ListEntry> EntriesOf(const QStringList& texts, std::vector<std::string>& bytes,
-                                 std::vector<std::u16string>& units)
-{
-    bytes.reserve(static_cast<std::size_t>(texts.size()));
-    units.reserve(static_cast<std::size_t>(texts.size()));
-    std::vector<ListEntry> entries;
-    for (const QString& text : texts) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        const auto arrival = static_cast<std::uint32_t>(entries.size());
-        if (const std::string encoded = ToAnsi(text); FromAnsi(encoded) == text) {
-            bytes.push_back(encoded);
-            entries.push_back({bytes.back().data(), length, arrival & 0x7FFFFFFF, 0});
-        } else {
-            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-            entries.push_back({units.back().data(), length, arrival & 0x7FFFFFFF, 1});
-        }
-    }
-    return entries;
-}
-
-QStringList TextsOf(const std::vector<ListEntry>& entries, const QStringList& texts)
-{
-    QStringList sorted;
-    for (const ListEntry& entry : entries) {
-        sorted.append(texts[entry.arrival]);
-    }
-    return sorted;
-}
-
-// The entries of `texts` sorted by SortByFoldedText, and by a plain stable sort with FoldedLess.
-std::pair<std::vector<ListEntry>, std::vector<ListEntry>>
-SortedBothWays(const QStringList& texts, std::vector<std::string>& bytes,
-               std::vector<std::u16string>& units)
-{
-    std::vector<ListEntry> entries = EntriesOf(texts, bytes, units);
-    std::vector<ListEntry> compared = entries;
-    SortByFoldedText(entries);
-    std::stable_sort(compared.begin(), compared.end(), FoldedLess);
-    return {std::move(entries), std::move(compared)};
-}
-
-// The entries' numbers of arrival, in their order: tells equal texts apart.
-QStringList ArrivalsOf(const std::vector<ListEntry>& entries)
-{
-    QStringList arrivals;
-    for (const ListEntry& entry : entries) {
-        arrivals.append(QString::number(entry.arrival));
-    }
-    return arrivals;
-}
-
-// `count` texts that begin with `beginning`, then up to a dozen characters of `letters`.
-QStringList RandomTexts(QRandomGenerator& random, int count, const QString& beginning,
-                        const QString& letters)
-{
-    QStringList texts;
-    for (int i = 0; i < count; ++i) {
-        QString text = beginning;
-        const int length = static_cast<int>(random.bounded(13));
-        for (int c = 0; c < length; ++c) {
-            text += letters[random.bounded(letters.size())];
-        }
-        texts.append(text);
-    }
-    return texts;
-}
-
-// The texts of `titles` taken in turn up to `count` entries, laid out as a list box lays out a
-// catalogue: those the code page holds as bytes one after another, with nothing between them, in
-// `run` (of exactly their size), the others as UTF-16 in `units`; then sorted. `texts` gets the
-// text of each entry by its arrival.
-std::vector<ListEntry> EntriesInOneRun(const QStringList& titles, int count,
-                                       std::vector<unsigned char>& run,
-                                       std::vector<std::u16string>& units, QStringList& texts)
-{
-    std::vector<std::string> encoded;
-    for (int i = 0; i < count; ++i) {
-        const QString& text = titles[i % titles.size()];
-        texts.append(text);
-        const std::string bytes = ToAnsi(text);
-        encoded.push_back(FromAnsi(bytes) == text ? bytes : std::string());
-    }
-    std::size_t size = 0;
-    for (const std::string& bytes : encoded) {
-        size += bytes.size();
-    }
-    run.resize(size);
-    units.reserve(static_cast<std::size_t>(count));
-    std::vector<ListEntry> entries;
-    std::size_t at = 0;
-    for (int i = 0; i < count; ++i) {
-        const QString& text = texts[i];
-        const auto length = static_cast<std::uint32_t>(text.size());
-        const auto arrival = static_cast<std::uint32_t>(i);
-        const std::string& bytes = encoded[static_cast<std::size_t>(i)];
-        if (!bytes.empty() || text.isEmpty()) {
-            std::copy(bytes.begin(), bytes.end(), run.begin() + static_cast<std::ptrdiff_t>(at));
-            entries.push_back({run.data() + at, length, arrival & 0x7FFFFFFF, 0});
-            at += bytes.size();
-        } else {
-            units.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-            entries.push_back({units.back().data(), length, arrival & 0x7FFFFFFF, 1});
-        }
-    }
-    SortByFoldedText(entries);
-    return entries;
-}
-
-// The rows whose texts, folded, hold `wanted` folded: the search written plainly.
-QList<int> RowsHolding(const QStringList& rows, const QString& wanted)
-{
-    QList<int> found;
-    const QString folded = FoldCase(wanted);
-    for (int row = 0; row < rows.size(); ++row) {
-        if (FoldCase(rows[row]).contains(folded)) {
-            found.append(row);
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 class ListBoxTest final : public QObject
@@ -199,8 +59,6 @@ private slots:
     void sortedOrderHoldsWhenReadsComeBetweenAdditions();
     void sortedOrderHoldsForTextsSharingLongBeginnings();
     void sortedOrderHoldsForCharactersBeyondOneByte();
-    void sortMovesEntriesAsAPlainStableSortDoes_data();
-    void sortMovesEntriesAsAPlainStableSortDoes();
     void unsortedKeepsTheOrderOfArrival();
     void ansiItemsAreTheTextsOfTheirBytes();
     void itemsOfAnotherListAreCopiedAsItKeepsThem();
@@ -211,8 +69,6 @@ private slots:
     void indexesContainingIgnoreCase_data();
     void indexesContainingIgnoreCase();
     void indexesContainingAgreesWithFoldedTexts();
-    void searchThroughTheTextsInMemoryOrder_data();
-    void searchThroughTheTextsInMemoryOrder();
     void searchOfALargeListOverSeveralBlocks_data();
     void searchOfALargeListOverSeveralBlocks();
     void listCountListTextAndClear();
@@ -264,105 +120,24 @@ void ListBoxTest::sortedKeepsCaseBlindOrder()
 // the code page) and characters outside the code page. Expected in byte order, folded.
 void ListBoxTest::sortedOrderComparesFoldedCodePageBytes_data()
 {
-    QTest::addColumn<QString>("beginning");
-    QTest::newRow("alone") << QString();
-    // Seven shared characters put the character that decides last in the first eight the sort
-    // packs into a number.
-    QTest::newRow("eighth character") << u"Quest: "_s;
-    QTest::newRow("after long shared beginnings") << u"The Quest for the Crown - "_s;
+    FoldedByteOrderRows();
 }
 
 void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
 {
-    // In folded byte order. Capitals count as their small letters: B after a and [, Š Œ Ž among
-    // the signs of bytes 0x80 to 0x9F, À after ß, Ÿ last of the code page. The micro sign folds
-    // outside the code page and keeps its own byte; characters outside it come after them all.
-    const QStringList sorted{
-        u"["_s,      u"_"_s,      u"a"_s,       u"B"_s,      u"~"_s,      u"\u20AC"_s, u"\u201A"_s,
-        u"\u0192"_s, u"\u2026"_s, u"\u2018"_s,  u"\u2019"_s, u"\u201C"_s, u"\u201D"_s, u"\u2013"_s,
-        u"\u2014"_s, u"\u2122"_s, u"\u2122x"_s, u"\u0160"_s, u"\u0152"_s, u"\u017D"_s, u"\u00A0"_s,
-        u"\u00B5"_s, u"\u00BF"_s, u"\u00D7"_s,  u"\u00DF"_s, u"\u00C0"_s, u"\u00E9"_s, u"\u00F7"_s,
-        u"\u0178"_s, u"\u0100"_s, u"\u03A9"_s,
-    };
     QFETCH(QString, beginning);
-    QStringList expected;
-    for (const QString& text : sorted) {
-        expected.append(beginning + text);
+    QStringList added;
+    for (const QString& text : FoldedByteOrder()) {
+        added.prepend(beginning + text);
     }
-    QStringList added(expected.rbegin(), expected.rend());
-    QCOMPARE(ReferenceSorted(added), expected);
-
-    // A dozen entries are sorted by comparing their texts; more by the packed characters first.
-    // Both give the plain order, and so does FoldedLess, the comparison the list merges with.
     QStringList many;
     for (int copy = 0; copy < 4; ++copy) {
         many += added;
     }
-    for (const QStringList& texts : {added.mid(0, 12), added, many}) {
-        std::vector<std::string> bytes;
-        std::vector<std::u16string> units;
-        const auto [entries, compared] = SortedBothWays(texts, bytes, units);
-        QCOMPARE(TextsOf(entries, texts), ReferenceSorted(texts));
-        QCOMPARE(TextsOf(compared, texts), ReferenceSorted(texts));
-    }
-
     ListBox list;
     list.SetSorted(true);
     AddAll(list, many);
     QCOMPARE(Entries(list), ReferenceSorted(many));
-}
-
-// The sort parts the entries by their first two characters, sorts each part a byte at a time
-// (in room for the largest part, up to a bound) or by comparison, and then moves the entries into
-// order in place. Each case is held against a plain stable sort with FoldedLess, entry by entry.
-void ListBoxTest::sortMovesEntriesAsAPlainStableSortDoes_data()
-{
-    QTest::addColumn<QStringList>("texts");
-    QRandomGenerator random(1997);
-    QStringList inOrder;
-    for (int i = 0; i < 300; ++i) {
-        inOrder.append(u"Title %1"_s.arg(i, 4, 10, QChar(u'0')));
-    }
-    QStringList rotated = inOrder;
-    rotated.move(rotated.size() - 1, 0);
-    QStringList reversed(inOrder.rbegin(), inOrder.rend());
-    reversed.append(u"Title"_s);
-    QStringList equal;
-    for (int i = 0; i < 600; ++i) {
-        equal.append(i % 3 == 0 ? u"Quest"_s : i % 3 == 1 ? u"QUEST"_s : u"quest"_s);
-    }
-    QStringList atThreshold;
-    const QStringList leads{u"aa"_s, u"Ab"_s, u"ac"_s, u"AD"_s, u"ae"_s, u"af"_s, u"AG"_s};
-    const int sizes[] = {16, 17, 255, 256, 257, 1, 2};
-    for (int part = 0; part < leads.size(); ++part) {
-        atThreshold += RandomTexts(random, sizes[part], leads[part], u"aAbB"_s);
-    }
-    std::shuffle(atThreshold.begin(), atThreshold.end(), random);
-    QStringList beyondByte = RandomTexts(random, 400, u"\u03A9"_s, u"a\u0100\u03A9"_s);
-    beyondByte += RandomTexts(random, 400, u"\u0100"_s, u"a\u03C9"_s);
-    std::shuffle(beyondByte.begin(), beyondByte.end(), random);
-
-    QTest::newRow("one entry") << QStringList{u"b"_s};
-    QTest::newRow("two entries out of order") << QStringList{u"b"_s, u"A"_s};
-    QTest::newRow("in order already: every entry stays") << inOrder;
-    QTest::newRow("rotated by one: every entry moves along one cycle") << rotated;
-    QTest::newRow("reversed, an odd count: entries swap in pairs") << reversed;
-    QTest::newRow("equal but for letter case, one part") << equal;
-    QTest::newRow("parts of 16, 17, 255, 256 and 257 entries") << atThreshold;
-    QTest::newRow("first characters beyond a byte") << beyondByte;
-    // More entries share their first two characters than the byte passes take room for (65,536):
-    // that part is sorted by comparison, its groups a byte at a time.
-    QTest::newRow("one part larger than the room for the byte passes")
-        << RandomTexts(random, 70'000, u"ZZ"_s, u"aAbBc"_s);
-}
-
-void ListBoxTest::sortMovesEntriesAsAPlainStableSortDoes()
-{
-    QFETCH(QStringList, texts);
-    std::vector<std::string> bytes;
-    std::vector<std::u16string> units;
-    const auto [entries, compared] = SortedBothWays(texts, bytes, units);
-    QCOMPARE(ArrivalsOf(entries), ArrivalsOf(compared));
 }
 
 // Entries added after the list has been read are merged into the sorted ones: compared with a
@@ -415,14 +190,16 @@ void ListBoxTest::sortedOrderHoldsForTextsSharingLongBeginnings()
 
 // Characters that fold to more than a byte (the euro sign, s caron, y diaeresis from its capital)
 // and characters outside the code page, which the list keeps in UTF-16, among ASCII letters, in
-// texts that share beginnings longer than the eight characters the sort compares at once.
+// texts that share beginnings longer than the five characters the sort compares at once.
 void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
 {
     QRandomGenerator random(1966);
     const QString letters = u"aAbB\u20AC\u0160\u0161\u0178\u00FF\u0100\u0101\u03A9\u03C9"_s;
-    // Seven shared characters put the first random one last in the sort's first eight.
-    const QStringList beginnings{QString(), u"Shared beginning "_s, u"\u0160hared \u20AC "_s,
-                                 u"Seven c"_s};
+    // Four and nine shared characters put the first random one last in the sort's first and
+    // second five; seven put it within the second.
+    const QStringList beginnings{
+        QString(), u"Shared beginning "_s, u"\u0160hared \u20AC "_s, u"Seven c"_s,
+        u"Four"_s, u"Nine char"_s};
     ListBox list;
     list.SetSorted(true);
     QStringList added;
@@ -655,85 +432,6 @@ void ListBoxTest::indexesContainingAgreesWithFoldedTexts()
             QCOMPARE(QList<int>(indexes.begin(), indexes.end()), expected);
         }
     }
-}
-
-// The search of a long list reads the texts where they lie, one after another, and only then
-// finds the entries they belong to: a piece that only the end of one title and the start of the
-// next make up is no match, a real match just after one is still found, and every entry holding
-// the text comes once, in its row's order. Each case in lists of three entries and of 4,096,
-// searched on one thread, and in one long enough to be searched on two.
-void ListBoxTest::searchThroughTheTextsInMemoryOrder_data()
-{
-    QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("text");
-    struct Case {
-        const char* name;
-        QStringList titles;
-        QString text;
-    };
-    const std::vector<Case> cases{
-        {"a piece across two titles",
-         {u"Night of the dre"_s, u"am racer"_s, u"A Dream Racer"_s},
-         u"dream racer"_s},
-        {"only across titles", {u"tow"_s, u"er"_s}, u"tower"_s},
-        {"a real match inside a piece across two titles",
-         {u"xab"_s, u"ababy"_s, u"zz"_s},
-         u"ABAB"_s},
-        {"at the very start and end of titles",
-         {u"Tower at the start"_s, u"at the end a tower"_s, u"no match here"_s},
-         u"TOWER"_s},
-        {"twice in one title", {u"tower and tower again"_s, u"none"_s}, u"tower"_s},
-        {"titles in UTF-16 among titles in bytes",
-         {u"\u03A9 Tower"_s, u"tower \u03C9"_s, u"tower"_s, u"To\u0161wer"_s, u"a towe"_s},
-         u"tower"_s},
-        {"only titles in UTF-16 hold it",
-         {u"\u03A9 tower"_s, u"none"_s, u"wer"_s, u"to"_s},
-         u"tower"_s},
-        {"a title that ends the memory", {u"other"_s, u"ends in a tower"_s}, u"tower"_s},
-        {"bytes one bit from the letters", {u"`bc @bc"_s, u"@B"_s, u"C and @BC"_s}, u"@bc"_s},
-        {"one character", {u"Tower"_s, u"xyz"_s}, u"t"_s},
-        {"no text", {u"a"_s, u"b"_s}, QString()},
-        {"letters beyond a byte folded",
-         {u"\u0160kola"_s, u"\u0161KOLA"_s, u"skola"_s},
-         u"\u0161kola"_s},
-    };
-    const std::array<int, 3> counts{3, 4096, static_cast<int>(kSearchOnTwoThreads) + 1};
-    for (const Case& c : cases) {
-        for (const int count : counts) {
-            QTest::addRow("%s, %d entries", c.name, count) << c.titles << count << c.text;
-        }
-    }
-    // Lists either side of the sizes that choose how the search is done: a title with the text,
-    // seven bytes, taking turns with one without it, long enough that no other match stands
-    // near. In 65,537 of them the middle of the memory, where the two threads' parts meet, falls
-    // inside the match of the middle title.
-    const QStringList alternating{
-        u"x tower"_s, u"a long title without the word, to keep the titles that hold it apart"_s};
-    for (const std::size_t count : {kSearchOnTwoThreads - 1, kSearchOnTwoThreads + 1}) {
-        QTest::addRow("%zu titles taking turns", count)
-            << alternating << static_cast<int>(count) << u"tower"_s;
-    }
-}
-
-void ListBoxTest::searchThroughTheTextsInMemoryOrder()
-{
-    QFETCH(QStringList, titles);
-    QFETCH(int, count);
-    QFETCH(QString, text);
-    std::vector<unsigned char> run;
-    std::vector<std::u16string> units;
-    QStringList texts;
-    const std::vector<ListEntry> entries = EntriesInOneRun(titles, count, run, units, texts);
-    const QString folded = FoldCase(text);
-    std::vector<int> rows{-1}; // rows are appended to what is there
-    const std::array<TextRun, 1> runs{TextRun(run.data(), run.size())};
-    FoldedFinder({reinterpret_cast<const char16_t*>(folded.utf16()),
-                  static_cast<std::size_t>(folded.size())})
-        .FindIn(entries, runs, units.size(), rows);
-    QList<int> expected{-1};
-    expected.append(RowsHolding(TextsOf(entries, texts), text));
-    QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
 }
 
 // A list just too short and one long enough to be searched through its memory, its texts in

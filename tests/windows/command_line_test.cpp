@@ -3,8 +3,8 @@
 // the start-up message when DIR holds none; without it db in the current directory, then the
 // user's and the system's data folders.
 
+#include "catalogue/ansi_text.h"
 #include "database/collections.h"
-#include "platform/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "window_test_support.h"
@@ -300,7 +300,7 @@ void CommandLineTest::databaseFolderWithoutDatabaseShowsStartUpMessage()
 
     const auto shown = recorder::Shown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, orvane::platform::FromAnsi(orvane::database::kMissingFilesMessage));
+    QCOMPARE(shown[0].text, orvane::catalogue::FromAnsi(orvane::database::kMissingFilesMessage));
     QCOMPARE(scope.EndedWith(), QList<int>{1});
     QCOMPARE(orvane::testing::VisibleWindows(), QStringList());
 }

@@ -1,7 +1,7 @@
 // The main window: opening titles from both catalogues, the exit confirmation, the tabs and the
 // Tab order over the two stacked lists.
 
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"

@@ -1,25 +1,20 @@
-// The title search over a large list: the memory that holds the list's texts is read from end to
-// end, where the text stands is marked, and only the entries over a mark are then checked.
+// The title search over a large catalogue in memory order (title_finder.h): the memory that holds
+// the titles is read from end to end, where the text stands is marked in a bitmap, and only the
+// entries over a mark are then checked.
 
-#include "platform/list_order.h"
+#include "catalogue/key_pair_search.h"
+#include "catalogue/title_finder.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <exception>
 #include <system_error>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define ORVANE_SCAN_32 1
-#endif
-
-namespace orvane::platform
+namespace orvane::catalogue
 {
 
 // A bit for each slot of 64 bytes of memory, set where a place in the slot begins the wanted
@@ -123,87 +118,30 @@ struct RunPart {
     const unsigned char* end;
 };
 
-// Calls `check` for each place `at` + i, for the bits i set in `found`, in order, those at or
-// after `stop` left out.
-template <typename Check>
-inline void CheckPlaces(const unsigned char* at, unsigned found, const unsigned char* stop,
-                        const Check& check)
-{
-    while (found != 0) {
-        const unsigned char* const place = at + std::countr_zero(found);
-        if (place >= stop)
-            return;
-        check(place);
-        found &= found - 1;
-    }
-}
-
-#if defined(ORVANE_SCAN_32)
-// The scan 32 places at a time, on processors with AVX2: `check` is called for each place before
-// `stop` whose byte and the next, bit 5 set, are `first` and `second`, while the 33 bytes read lie
-// before `end`. Returns the first place not looked at.
-template <typename Check>
-__attribute__((target("avx2"))) const unsigned char*
-ScanBy32(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
-         unsigned char first, unsigned char second, const Check& check)
-{
-    const __m256i caseBit = _mm256_set1_epi8(0x20);
-    const __m256i firstKey = _mm256_set1_epi8(static_cast<char>(first));
-    const __m256i secondKey = _mm256_set1_epi8(static_cast<char>(second));
-    for (; at < stop && end - at > 32; at += 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-        auto found = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(here, caseBit), firstKey),
-                             _mm256_cmpeq_epi8(_mm256_or_si256(next, caseBit), secondKey))));
-        CheckPlaces(at, found, stop, check);
-    }
-    return at;
-}
-
-bool HasScanBy32()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-#endif
-
 } // namespace
 
 void FoldedFinder::MarkMatches(const unsigned char* from, const unsigned char* to,
                                const unsigned char* end, HitSlots& slots) const
 {
+    // The scan looks for the keys of the first two characters: the text has two, and each has
+    // one key.
+    assert(keyCount_ == 2 && wanted_.size() >= 2);
     const std::size_t size = wanted_.size();
     if (static_cast<std::size_t>(end - from) < size)
         return;
-    // The places before `stop` leave room for the whole text before the run's end.
-    const unsigned char* const stop = std::min(to, end - size + 1);
-    const unsigned char* at = from;
-    const auto check = [this, &slots](const unsigned char* place) {
-        if (starts_[*place] && MatchesAt(place, 0))
-            slots.Mark(place);
-    };
-#if defined(ORVANE_SCAN_32)
-    if (HasScanBy32())
-        at = ScanBy32(at, stop, end, keys_[0], keys_[1], check);
-#endif
-#if defined(__SSE2__)
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i firstKey = _mm_set1_epi8(static_cast<char>(keys_[0]));
-    const __m128i secondKey = _mm_set1_epi8(static_cast<char>(keys_[1]));
-    const auto keyed = [&caseBit](const unsigned char* bytes, const __m128i& key) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), key)));
-    };
-    // 16 places at a time, with the byte after them for the second key, all within the run.
-    for (; at < stop && end - at > 16; at += 16) {
-        unsigned found = keyed(at, firstKey) & keyed(at + 1, secondKey);
-        CheckPlaces(at, found, stop, check);
+    // The places before `stop` leave room for the whole text before the run's end (and so for the
+    // byte after each place, which the search reads).
+    const auto stop = static_cast<std::size_t>(std::min(to, end - size + 1) - from);
+    const auto length = static_cast<std::size_t>(end - from);
+    std::array<std::size_t, 8 * kKeyPairStep> places;
+    for (std::size_t at = 0; at < stop;) {
+        const std::size_t found =
+            KeyPairPlaces(from, at, stop, length, keys_, places.data(), places.size());
+        for (std::size_t i = 0; i < found; ++i) {
+            if (starts_[from[places[i]]] && MatchesAt(from + places[i], 0))
+                slots.Mark(from + places[i]);
+        }
     }
-#endif
-    for (; at < stop; ++at)
-        check(at);
 }
 
 void FoldedFinder::CheckEntries(std::span<const ListEntry> entries, std::size_t first,
@@ -230,10 +168,10 @@ void FoldedFinder::CheckEntries(std::span<const ListEntry> entries, std::size_t 
         const ListEntry& entry = entries[row];
         if (entry.length < size)
             continue;
-        const auto text = reinterpret_cast<std::uintptr_t>(entry.text);
+        const auto text = reinterpret_cast<std::uintptr_t>(texts_.Of(entry));
         if (!entry.wide && !slots.AnyMarked(text, text + (entry.length - size)))
             continue;
-        PrefetchText(entry);
+        PrefetchText(texts_, entry);
         if (waiting == pending.size()) {
             settle(pending[oldest]);
             pending[oldest] = {&entry, row};
@@ -298,4 +236,4 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const Te
     rows.insert(rows.end(), later.begin(), later.end());
 }
 
-} // namespace orvane::platform
+} // namespace orvane::catalogue

@@ -1,4 +1,4 @@
-#include "platform/ansi_text.h"
+#include "catalogue/ansi_text.h"
 
 #include "database/windows_1252.h"
 
@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace orvane::platform
+namespace orvane::catalogue
 {
 
 namespace
@@ -177,4 +177,4 @@ qsizetype IndexOfIgnoringCase(QStringView text, QStringView wanted, qsizetype fr
     return -1;
 }
 
-} // namespace orvane::platform
+} // namespace orvane::catalogue

@@ -1,12 +1,12 @@
+#include "catalogue/ansi_text.h"
+#include "catalogue/list_order.h"
 #include "database/ansi_fold.h"
-#include "platform/ansi_text.h"
-#include "platform/list_order.h"
 #include "utf8_text.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace orvane::platform;
+using namespace orvane::catalogue;
 using namespace Qt::StringLiterals;
 
 class AnsiTextTest final : public QObject
