@@ -1,9 +1,9 @@
 #include "catalogue/list_order.h"
 
 #include "catalogue/ansi_text.h"
-#include "database/large_memory.h"
 #include "catalogue/sort_slots.h"
 #include "database/ansi_fold.h"
+#include "database/large_memory.h"
 
 #include <algorithm>
 #include <bit>

@@ -137,7 +137,7 @@ void TitleStore::ReleaseUnusedRoom()
     roomReserved_ = false;
     database::ReleaseUnused(ArenaAt(used_), capacity_ - used_);
     database::ReleaseUnused(entries_.data() + entries_.size(),
-                  (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
+                            (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
 }
 
 void TitleStore::Clear()

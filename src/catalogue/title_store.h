@@ -12,8 +12,8 @@
 // too), so that the title search can read it from end to end. Each title takes at least a byte, so
 // that no two entries share an offset.
 
-#include "database/large_memory.h"
 #include "catalogue/list_entry.h"
+#include "database/large_memory.h"
 
 #include <QString>
 #include <QStringView>
