@@ -7,9 +7,9 @@
 // ignored over the same text.
 
 #include "bench_support.h"
+#include "catalogue/ansi_text.h"
 #include "database/index_reader.h"
 #include "database/index_record.h"
-#include "platform/ansi_text.h"
 #include "platform/text_box.h"
 #include "window_bench.h"
 #include "windows/find_dialog.h"
@@ -53,7 +53,7 @@ const std::string& LargestTitle()
 
 QString LargestTitleText()
 {
-    return platform::FromAnsi(LargestTitle());
+    return catalogue::FromAnsi(LargestTitle());
 }
 
 // Opens the largest solve as the main window does and waits until its text is painted.
@@ -187,7 +187,7 @@ void IndexOf(benchmark::State& state, Match match)
         state.SkipWithError("no solve of 99 blocks; run orvane-bigdb (make bench does)");
         return;
     }
-    const QString solve = platform::FromAnsi(viewer.text);
+    const QString solve = catalogue::FromAnsi(viewer.text);
     const QString wanted = WantedText(solve, match);
     for (auto _ : state) {
         benchmark::DoNotOptimize(solve.indexOf(wanted, 0, Qt::CaseInsensitive));

@@ -5,10 +5,12 @@
 #include "vector_clones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -25,19 +27,22 @@ constexpr std::size_t kLineEndLanes = 32;
 using LineEndLanes = char __attribute__((vector_size(kLineEndLanes)));
 
 // The first lane of `hits` (each lane all ones or all zeros) that is set; kLineEndLanes for none.
-// The lanes are tested eight at a time first, so that a step without one costs a few instructions.
+// The lanes are read as four 64-bit words, eight lanes a word, and the first set lane of a word is
+// found from its lowest (or, on a big-endian processor, highest) set bit, without a loop over the
+// lanes.
 inline std::size_t FirstSetLane(const decltype(LineEndLanes{} == 0) & hits)
 {
     std::uint64_t words[kLineEndLanes / sizeof(std::uint64_t)];
     std::memcpy(words, &hits, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-        return kLineEndLanes;
+    for (std::size_t word = 0; word < std::size(words); ++word) {
+        if (words[word] != 0) {
+            const int bit = std::endian::native == std::endian::little
+                                ? std::countr_zero(words[word])
+                                : std::countl_zero(words[word]);
+            return word * sizeof(std::uint64_t) + static_cast<std::size_t>(bit) / 8;
+        }
     }
-    std::size_t lane = 0;
-    while (hits[lane] == 0) {
-        ++lane;
-    }
-    return lane;
+    return kLineEndLanes;
 }
 
 // The first CR or LF in [from, to), or `to` when there is none. Index lines are short, so one
