@@ -44,6 +44,17 @@ void RunTogether(std::span<const std::function<void()>> jobs)
     }
 }
 
+void RunJobs(std::span<const std::function<void()>> jobs, bool together)
+{
+    if (together) {
+        RunTogether(jobs);
+        return;
+    }
+    for (const std::function<void()>& job : jobs) {
+        job();
+    }
+}
+
 unsigned WorkerCount()
 {
     return std::clamp(std::thread::hardware_concurrency(), 1U, 8U);

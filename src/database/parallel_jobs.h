@@ -11,6 +11,10 @@ namespace orvane::database
 // once every job has ended; an exception a job threw is then thrown here, the earliest job's first.
 void RunTogether(std::span<const std::function<void()>> jobs);
 
+// The jobs at the same time as RunTogether does when `together`, else one after the other on the
+// calling thread.
+void RunJobs(std::span<const std::function<void()>> jobs, bool together);
+
 // How many threads a job that splits its work evenly is given: one for each processor, at most 8.
 unsigned WorkerCount();
 

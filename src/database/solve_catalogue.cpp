@@ -24,6 +24,9 @@ constexpr std::size_t kLinesBetweenStopChecks = 4096;
 // The most lines of an index the first reading makes room for in advance; a larger index grows
 // its room as it goes.
 constexpr std::uint64_t kMostLinesReserved = std::uint64_t{1} << 22;
+// Indexes smaller than this together are read on the calling thread alone: a thread of its own
+// would cost them more than it saves.
+constexpr std::uint64_t kIndexBytesWorthTwoThreads = std::uint64_t{1} << 20;
 // The shortest line that holds a title: its columns, one character and a line end.
 constexpr std::uint64_t kShortestTitledLine = index_columns::kTitleStart + 2;
 
@@ -35,7 +38,13 @@ class CollectionLines final
 public:
     explicit CollectionLines(CollectionId collection) : id(collection) {}
 
-    SolveCatalogue::Outcome Read(const DatabaseFolder& folder, const std::atomic<bool>& stop);
+    bool Open(const DatabaseFolder& folder)
+    {
+        return index_.Open(folder, FileNameOf(CollectionFor(id).indexPath));
+    }
+    std::uint64_t FileBytes() const { return index_.FileBytes(); }
+    // The first reading, of the index opened.
+    SolveCatalogue::Outcome Read(const std::atomic<bool>& stop);
     SolveCatalogue::Outcome ListTitles(std::span<const std::uint8_t> wanted,
                                        std::vector<ListedTitle>& listed,
                                        const std::atomic<bool>& stop);
@@ -52,16 +61,13 @@ private:
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> titleHash_;
 };
 
-SolveCatalogue::Outcome CollectionLines::Read(const DatabaseFolder& folder,
-                                              const std::atomic<bool>& stop)
+SolveCatalogue::Outcome CollectionLines::Read(const std::atomic<bool>& stop)
 {
-    if (!index_.Open(folder, FileNameOf(CollectionFor(id).indexPath))) {
-        return SolveCatalogue::Outcome::Failed;
-    }
     const std::uint64_t lines =
         std::min(index_.FileBytes() / kShortestTitledLine + 1, kMostLinesReserved);
     solveOf_.reserve(lines);
     titleHash_.reserve(lines);
+    keys.Expect(lines);
     while (const auto line = index_.NextLine()) {
         if (solveOf_.size() % kLinesBetweenStopChecks == 0 &&
             stop.load(std::memory_order_relaxed)) {
@@ -155,12 +161,20 @@ SolveCatalogue::Outcome SolveCatalogue::Read(std::optional<CollectionId> only,
             collections_.push_back(std::make_unique<CollectionLines>(collection.id));
         }
     }
+    std::uint64_t bytes = 0;
+    for (const auto& lines : collections_) {
+        if (!lines->Open(folder_)) {
+            return Outcome::Failed;
+        }
+        bytes += lines->FileBytes();
+    }
+    together_ = bytes >= kIndexBytesWorthTwoThreads;
     std::vector<Outcome> outcomes(collections_.size(), Outcome::Read);
     std::vector<std::function<void()>> jobs;
     for (std::size_t at = 0; at < collections_.size(); ++at) {
-        jobs.emplace_back([&, at] { outcomes[at] = collections_[at]->Read(folder_, stop); });
+        jobs.emplace_back([&, at] { outcomes[at] = collections_[at]->Read(stop); });
     }
-    RunTogether(jobs);
+    RunJobs(jobs, together_);
     for (const Outcome outcome : outcomes) {
         if (outcome != Outcome::Read) {
             return outcome;
@@ -225,7 +239,7 @@ SolveCatalogue::Outcome SolveCatalogue::ListTitles(std::span<const std::uint8_t>
         jobs.emplace_back(
             [&, at] { outcomes[at] = collections_[at]->ListTitles(wanted, each[at], stop); });
     }
-    RunTogether(jobs);
+    RunJobs(jobs, together_);
     for (const Outcome outcome : outcomes) {
         if (outcome != Outcome::Read) {
             return outcome;

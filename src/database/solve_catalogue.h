@@ -74,6 +74,7 @@ private:
     std::vector<std::unique_ptr<CollectionLines>> collections_;
     std::vector<NamedDataFile> files_;
     std::vector<DistinctSolve> solves_;
+    bool together_ = false; // both indexes are read at the same time
 };
 
 } // namespace orvane::database

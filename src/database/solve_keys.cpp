@@ -2,6 +2,8 @@
 
 #include "index_record.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -36,9 +38,16 @@ std::size_t SolveKeys::FileOf(std::string_view named)
     return lastFileNumber_;
 }
 
+void SolveKeys::Expect(std::uint64_t lines)
+{
+    // From 64 places to 8,192 (320 KiB), about one for each line.
+    recentSolveBits_ = std::clamp(static_cast<int>(std::bit_width(lines)), 6, 13);
+    recentSolves_.assign(std::size_t{1} << recentSolveBits_, RecentSolve{});
+}
+
 std::uint32_t SolveKeys::SolveOf(std::string_view line)
 {
-    if (line.size() < sizeof(RecentSolve::columns)) {
+    if (line.size() < sizeof(RecentSolve::columns) || recentSolves_.empty()) {
         return ReadSolve(line);
     }
     RecentSolve recent;
@@ -47,7 +56,7 @@ std::uint32_t SolveKeys::SolveOf(std::string_view line)
     for (const std::uint64_t word : recent.columns) {
         mixed = (mixed ^ word) * 0x9E3779B97F4A7C15ULL;
     }
-    RecentSolve& cached = recentSolves_[mixed >> (64 - kRecentSolveBits)];
+    RecentSolve& cached = recentSolves_[mixed >> (64 - recentSolveBits_)];
     if (cached.solveAfter != 0 &&
         ((cached.columns[0] ^ recent.columns[0]) | (cached.columns[1] ^ recent.columns[1]) |
          (cached.columns[2] ^ recent.columns[2]) | (cached.columns[3] ^ recent.columns[3])) == 0) {

@@ -23,6 +23,9 @@ struct DistinctSolve {
 class SolveKeys final
 {
 public:
+    // Makes room for the solves of lines read before, for an index of about `lines` lines: a
+    // small index takes a small cache. Until then every line's columns are read.
+    void Expect(std::uint64_t lines);
     // The solve the line points at.
     std::uint32_t SolveOf(std::string_view line);
     // The data files the lines name, as they name them, numbered in the order first met.
@@ -51,9 +54,9 @@ private:
         std::array<std::uint64_t, 4> columns{};
         std::uint32_t solveAfter = 0; // 1 + the solve; 0 for an empty place
     };
-    static constexpr int kRecentSolveBits = 13;
-    std::vector<RecentSolve> recentSolves_ = std::vector<RecentSolve>(1U << kRecentSolveBits);
-    std::string lastFile_; // the data file the line before named, and its number
+    std::vector<RecentSolve> recentSolves_;
+    int recentSolveBits_ = 0; // the cache holds 2 to this power places
+    std::string lastFile_;    // the data file the line before named, and its number
     std::size_t lastFileNumber_ = 0;
 };
 

@@ -96,6 +96,8 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
     }
 }
 
+constexpr std::uint64_t kTextBytesWorthMoreThreads = std::uint64_t{16} << 20;
+
 // What the scan found in one distinct solve that holds a match or was not read whole.
 struct ScannedSolve {
     std::size_t solve;  // in the catalogue's solves
@@ -121,8 +123,16 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
     const std::size_t total = solves.size();
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
+    std::uint64_t blocks = 0;
+    for (const DistinctSolve& solve : solves) {
+        blocks += static_cast<std::uint64_t>(std::max<std::int64_t>(solve.blockCount, 0));
+    }
+    // A few megabytes of text are scanned on the calling thread alone: in the time further
+    // threads take to start and get their memory, it has scanned them.
     const unsigned workers =
-        static_cast<unsigned>(std::clamp<std::size_t>(total, 1, WorkerCount()));
+        blocks * kBlockSize < kTextBytesWorthMoreThreads
+            ? 1
+            : static_cast<unsigned>(std::clamp<std::size_t>(total, 1, WorkerCount()));
     std::vector<std::vector<ScannedSolve>> found(workers);
     std::size_t reported = 0; // by the calling thread
     const auto scan = [&](std::vector<ScannedSolve>& into, bool reports) {
