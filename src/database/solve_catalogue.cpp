@@ -180,51 +180,38 @@ SolveCatalogue::Outcome SolveCatalogue::Read(std::optional<CollectionId> only,
             return outcome;
         }
     }
-    for (const auto& lines : collections_) {
-        Merge(*lines);
-    }
+    Merge();
     return Outcome::Read;
 }
 
-void SolveCatalogue::Merge(CollectionLines& lines)
+void SolveCatalogue::Merge()
 {
     std::map<std::string, std::size_t, std::less<>> fileNumbers;
-    for (std::size_t file = 0; file < files_.size(); ++file) {
-        fileNumbers.emplace(files_[file].named, file);
-    }
-    std::vector<std::size_t> fileHere;
-    for (const std::string& named : lines.keys.FileNames()) {
-        auto number = fileNumbers.find(named);
-        if (number == fileNumbers.end()) {
-            // A data file named as the scratch file holds no solve: a load writes it anew.
-            std::string inFolder = folder_.DataFileName(named).value_or("");
-            if (inFolder == kScratchName) {
-                inFolder.clear();
+    std::unordered_map<DistinctSolve, std::size_t, DistinctSolveHash> places;
+    for (const auto& lines : collections_) {
+        std::vector<std::size_t> fileHere;
+        for (const std::string& named : lines->keys.FileNames()) {
+            auto number = fileNumbers.find(named);
+            if (number == fileNumbers.end()) {
+                // A data file named as the scratch file holds no solve: a load writes it anew.
+                std::string inFolder = folder_.DataFileName(named).value_or("");
+                if (inFolder == kScratchName) {
+                    inFolder.clear();
+                }
+                files_.push_back({named, std::move(inFolder)});
+                number = fileNumbers.emplace(named, files_.size() - 1).first;
             }
-            files_.push_back({named, std::move(inFolder)});
-            number = fileNumbers.emplace(files_.back().named, files_.size() - 1).first;
+            fileHere.push_back(number->second);
         }
-        fileHere.push_back(number->second);
-    }
-    struct KeyHash {
-        std::size_t operator()(const DistinctSolve& key) const
-        {
-            return (key.file * 0x9E3779B97F4A7C15u) ^
-                   static_cast<std::size_t>(key.offset * 131 + key.blockCount);
+        lines->inCatalogue.clear();
+        for (DistinctSolve solve : lines->keys.Solves()) {
+            solve.file = fileHere[solve.file];
+            const auto [place, added] = places.emplace(solve, solves_.size());
+            if (added) {
+                solves_.push_back(solve);
+            }
+            lines->inCatalogue.push_back(place->second);
         }
-    };
-    std::unordered_map<DistinctSolve, std::size_t, KeyHash> places;
-    for (std::size_t solve = 0; solve < solves_.size(); ++solve) {
-        places.emplace(solves_[solve], solve);
-    }
-    lines.inCatalogue.clear();
-    for (DistinctSolve solve : lines.keys.Solves()) {
-        solve.file = fileHere[solve.file];
-        const auto [place, added] = places.emplace(solve, solves_.size());
-        if (added) {
-            solves_.push_back(solve);
-        }
-        lines.inCatalogue.push_back(place->second);
     }
 }
 

@@ -68,7 +68,8 @@ public:
                        const std::atomic<bool>& stop);
 
 private:
-    void Merge(CollectionLines& lines);
+    // The data files and the distinct solves of both collections, each once.
+    void Merge();
 
     const DatabaseFolder& folder_;
     std::vector<std::unique_ptr<CollectionLines>> collections_;

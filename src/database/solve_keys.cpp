@@ -92,12 +92,8 @@ std::uint32_t SolveKeys::ReadSolve(std::string_view line)
 
 std::uint32_t& SolveKeys::SlotOf(const DistinctSolve& solve)
 {
-    const std::uint64_t mixed =
-        ((solve.file * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::uint64_t>(solve.offset) ^
-         (static_cast<std::uint64_t>(solve.blockCount) << 40)) *
-        0xBF58476D1CE4E5B9ULL;
     const std::size_t mask = solveSlots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(mixed >> 20) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = DistinctSolveHash()(solve) & mask;; at = (at + 1) & mask) {
         std::uint32_t& slot = solveSlots_[at];
         if (slot == 0 || solves_[slot - 1] == solve) {
             return slot;

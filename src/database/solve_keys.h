@@ -18,6 +18,18 @@ struct DistinctSolve {
     bool operator==(const DistinctSolve&) const = default;
 };
 
+// A hash of a solve's place, for the tables of distinct solves (a multiply-xorshift mix).
+struct DistinctSolveHash {
+    std::size_t operator()(const DistinctSolve& solve) const
+    {
+        const std::uint64_t mixed =
+            ((solve.file * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::uint64_t>(solve.offset) ^
+             (static_cast<std::uint64_t>(solve.blockCount) << 40)) *
+            0xBF58476D1CE4E5B9ULL;
+        return static_cast<std::size_t>(mixed >> 20);
+    }
+};
+
 // The distinct solves the lines of one index point at, each known by the columns of the line that
 // say where it is (data file, offset, block count) and numbered from 0 in the order first met.
 class SolveKeys final

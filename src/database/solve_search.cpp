@@ -180,6 +180,20 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
     return all;
 }
 
+// How a search ends when a reading of the indexes did not read them whole; nothing when it did.
+std::optional<SolveSearchOutcome> EndOf(SolveCatalogue::Outcome outcome)
+{
+    switch (outcome) {
+    case SolveCatalogue::Outcome::Read:
+        return std::nullopt;
+    case SolveCatalogue::Outcome::Stopped:
+        return SolveSearchOutcome::Stopped;
+    case SolveCatalogue::Outcome::Failed:
+        return SolveSearchOutcome::NoIndex;
+    }
+    return SolveSearchOutcome::NoIndex;
+}
+
 } // namespace
 
 SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& sink,
@@ -191,13 +205,8 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     }
     const DatabaseFolder folder(root);
     SolveCatalogue catalogue(folder);
-    switch (catalogue.Read(query.only, stop)) {
-    case SolveCatalogue::Outcome::Read:
-        break;
-    case SolveCatalogue::Outcome::Stopped:
-        return SolveSearchOutcome::Stopped;
-    case SolveCatalogue::Outcome::Failed:
-        return SolveSearchOutcome::NoIndex;
+    if (const auto ended = EndOf(catalogue.Read(query.only, stop))) {
+        return *ended;
     }
     std::vector<ScannedSolve> scanned =
         ScanSolves(catalogue, folder, pattern, query.lines, sink, stop);
@@ -209,29 +218,27 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
         wanted[solve.solve] = 1;
     }
     std::vector<ListedTitle> listed;
-    switch (catalogue.ListTitles(wanted, listed, stop)) {
-    case SolveCatalogue::Outcome::Read:
-        break;
-    case SolveCatalogue::Outcome::Stopped:
-        return SolveSearchOutcome::Stopped;
-    case SolveCatalogue::Outcome::Failed:
-        return SolveSearchOutcome::NoIndex;
+    if (const auto ended = EndOf(catalogue.ListTitles(wanted, listed, stop))) {
+        return *ended;
     }
     // The titles left to report of each solve: the last one takes the solve's lines rather than
     // a copy of them.
-    const auto scannedOf = [&scanned](std::size_t solve) -> ScannedSolve& {
-        return *std::lower_bound(
-            scanned.begin(), scanned.end(), solve,
-            [](const ScannedSolve& a, std::size_t wantedSolve) { return a.solve < wantedSolve; });
+    const auto placeOf = [&scanned](std::size_t solve) {
+        return static_cast<std::size_t>(
+            std::lower_bound(scanned.begin(), scanned.end(), solve,
+                             [](const ScannedSolve& a, std::size_t wantedSolve) {
+                                 return a.solve < wantedSolve;
+                             }) -
+            scanned.begin());
     };
     std::vector<std::size_t> titlesLeft(scanned.size(), 0);
     for (const ListedTitle& title : listed) {
-        ++titlesLeft[static_cast<std::size_t>(&scannedOf(title.solve) - scanned.data())];
+        ++titlesLeft[placeOf(title.solve)];
     }
     for (ListedTitle& title : listed) {
-        ScannedSolve& solve = scannedOf(title.solve);
-        const bool last = --titlesLeft[static_cast<std::size_t>(&solve - scanned.data())] == 0;
-        TitleMatches matches = last ? std::move(solve.found) : solve.found;
+        const std::size_t place = placeOf(title.solve);
+        ScannedSolve& solve = scanned[place];
+        TitleMatches matches = --titlesLeft[place] == 0 ? std::move(solve.found) : solve.found;
         matches.collection = title.collection;
         matches.title = std::move(title.title);
         sink.Found(matches);
