@@ -98,27 +98,49 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
 
 constexpr std::uint64_t kTextBytesWorthMoreThreads = std::uint64_t{16} << 20;
 
-// What the scan found in one distinct solve that holds a match or was not read whole.
+// What the scan found in one distinct solve that holds a match or was not read whole, with no
+// line kept. The lines are taken when its titles are reported, one solve at
+// a time, so a common word never holds every matched line of the database at once.
 struct ScannedSolve {
     std::size_t solve;  // in the catalogue's solves
-    TitleMatches found; // collection and title left empty
+    TitleMatches found; // collection, title and lines left empty
+};
+
+// The data files of the catalogue, each opened once; a handle is read by every thread at once,
+// each read saying where it starts.
+class DataFiles final
+{
+public:
+    DataFiles(const SolveCatalogue& catalogue, const DatabaseFolder& folder)
+        : files_(catalogue.Files())
+    {
+        for (const NamedDataFile& file : files_) {
+            handles_.push_back(file.inFolder.empty() ? FileHandle()
+                                                     : folder.OpenForReading(file.inFolder));
+        }
+    }
+
+    // Reads a solve's text as ReadSolveText does.
+    bool Read(const DistinctSolve& solve, std::string& text, std::string& failure) const
+    {
+        const int data = solve.blockCount > 0 ? handles_[solve.file].get() : -1;
+        return ReadSolveText(solve, files_[solve.file], data, text, failure);
+    }
+
+private:
+    const std::vector<NamedDataFile>& files_;
+    std::vector<FileHandle> handles_;
 };
 
 // Reads, descrambles and scans every distinct solve once, on as many threads as the machine has
 // processors: each takes the next solve not yet taken. Progress is reported from the calling
 // thread alone. The solves that hold a match or were not read whole come back in the catalogue's
-// order.
-std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const DatabaseFolder& folder,
-                                     const TextPattern& pattern, SolveSearchQuery::Lines lines,
-                                     SolveSearchSink& sink, const std::atomic<bool>& stop)
+// order, their matches counted when `counts` is set; else a solve's first match alone is found
+// (its count is then 1), and its matches are counted when its lines are taken.
+std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const DataFiles& data,
+                                     const TextPattern& pattern, bool counts, SolveSearchSink& sink,
+                                     const std::atomic<bool>& stop)
 {
-    // Each data file is opened once; its handle is read by every thread at once, each read
-    // saying where it starts.
-    std::vector<FileHandle> dataFiles;
-    for (const NamedDataFile& file : catalogue.Files()) {
-        dataFiles.push_back(file.inFolder.empty() ? FileHandle()
-                                                  : folder.OpenForReading(file.inFolder));
-    }
     const std::vector<DistinctSolve>& solves = catalogue.Solves();
     const std::size_t total = solves.size();
     std::atomic<std::size_t> next{0};
@@ -145,13 +167,16 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
             if (at >= total) {
                 break;
             }
-            const DistinctSolve& solve = solves[at];
             ScannedSolve scanned{at, {}};
-            const int data = solve.blockCount > 0 ? dataFiles[solve.file].get() : -1;
-            scanned.found.readWhole = ReadSolveText(solve, catalogue.Files()[solve.file], data,
-                                                    text, scanned.found.failure);
+            scanned.found.readWhole = data.Read(solves[at], text, scanned.found.failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
-                ScanMatches(text, pattern, first, lines, scanned.found);
+                if (counts) {
+                    ScanMatches(text, pattern, first, SolveSearchQuery::Lines::None, scanned.found);
+                } else {
+                    // Counted with its lines when its titles are reported.
+                    scanned.found.firstMatch = first;
+                    scanned.found.matchCount = 1;
+                }
             }
             if (scanned.found.matchCount > 0 || !scanned.found.readWhole) {
                 into.push_back(std::move(scanned));
@@ -208,8 +233,9 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     if (const auto ended = EndOf(catalogue.Read(query.only, stop))) {
         return *ended;
     }
-    std::vector<ScannedSolve> scanned =
-        ScanSolves(catalogue, folder, pattern, query.lines, sink, stop);
+    const DataFiles data(catalogue, folder);
+    std::vector<ScannedSolve> scanned = ScanSolves(
+        catalogue, data, pattern, query.lines == SolveSearchQuery::Lines::None, sink, stop);
     if (stop.load(std::memory_order_relaxed)) {
         return SolveSearchOutcome::Stopped;
     }
@@ -221,27 +247,35 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     if (const auto ended = EndOf(catalogue.ListTitles(wanted, listed, stop))) {
         return *ended;
     }
-    // The titles left to report of each solve: the last one takes the solve's lines rather than
-    // a copy of them.
-    const auto placeOf = [&scanned](std::size_t solve) {
-        return static_cast<std::size_t>(
-            std::lower_bound(scanned.begin(), scanned.end(), solve,
-                             [](const ScannedSolve& a, std::size_t wantedSolve) {
-                                 return a.solve < wantedSolve;
-                             }) -
-            scanned.begin());
-    };
-    std::vector<std::size_t> titlesLeft(scanned.size(), 0);
-    for (const ListedTitle& title : listed) {
-        ++titlesLeft[placeOf(title.solve)];
-    }
+    // Titles come in index order, and the titles of one solve seldom stand together: each
+    // title's lines are taken from its solve read again (from the system's cache, as a rule),
+    // and handed on before the next title's are taken.
+    std::string text;
+    std::string failure;
+    std::size_t linesOf = catalogue.Solves().size(); // the solve `report` holds the lines of
+    TitleMatches report;
     for (ListedTitle& title : listed) {
-        const std::size_t place = placeOf(title.solve);
-        ScannedSolve& solve = scanned[place];
-        TitleMatches matches = --titlesLeft[place] == 0 ? std::move(solve.found) : solve.found;
-        matches.collection = title.collection;
-        matches.title = std::move(title.title);
-        sink.Found(matches);
+        const ScannedSolve& solve = *std::lower_bound(
+            scanned.begin(), scanned.end(), title.solve,
+            [](const ScannedSolve& a, std::size_t wantedSolve) { return a.solve < wantedSolve; });
+        if (query.lines == SolveSearchQuery::Lines::None || solve.found.matchCount == 0) {
+            report = solve.found;
+            linesOf = catalogue.Solves().size();
+        } else if (linesOf != title.solve) {
+            report = solve.found;
+            report.matchCount = 0;
+            data.Read(catalogue.Solves()[title.solve], text, failure);
+            if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
+                ScanMatches(text, pattern, first, query.lines, report);
+            }
+            linesOf = title.solve;
+        }
+        if (report.matchCount == 0 && report.readWhole) {
+            continue; // the solve changed since it was scanned, and holds no match now
+        }
+        report.collection = title.collection;
+        report.title = std::move(title.title);
+        sink.Found(report);
     }
     return SolveSearchOutcome::Done;
 }
