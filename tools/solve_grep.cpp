@@ -37,7 +37,7 @@ void AppendText(std::string& out, std::string_view bytes, bool asBytes)
     if (asBytes) {
         out += bytes;
     } else {
-        out += Windows1252ToUtf8(bytes);
+        AppendWindows1252AsUtf8(out, bytes);
     }
 }
 

@@ -86,13 +86,30 @@ std::optional<char32_t> DecodeOne(std::string_view text, std::size_t& at)
 
 } // namespace
 
+void AppendWindows1252AsUtf8(std::string& utf8, std::string_view bytes)
+{
+    // Runs of ASCII, the bulk of any title or solve, are the same bytes in UTF-8 and go over
+    // whole; the rest go character by character through the code page.
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto ascii =
+            std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                         [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+        const auto end = static_cast<std::size_t>(ascii - bytes.begin());
+        utf8.append(bytes.substr(at, end - at));
+        if (end == bytes.size()) {
+            break;
+        }
+        AppendUtf8(utf8, database::kWindows1252Chars[static_cast<unsigned char>(bytes[end])]);
+        at = end + 1;
+    }
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
     std::string utf8;
     utf8.reserve(bytes.size() + bytes.size() / 8);
-    for (const char byte : bytes) {
-        AppendUtf8(utf8, database::kWindows1252Chars[static_cast<unsigned char>(byte)]);
-    }
+    AppendWindows1252AsUtf8(utf8, bytes);
     return utf8;
 }
 

@@ -19,6 +19,8 @@ namespace orvane::tools
 
 // Windows-1252 bytes as UTF-8.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The same, appended to `utf8`.
+void AppendWindows1252AsUtf8(std::string& utf8, std::string_view bytes);
 
 // Why a UTF-8 text has no Windows-1252 bytes: where the first character that cannot be taken
 // starts (a byte offset), and what it is ("U+2603", or a byte that is not UTF-8).
