@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,11 +40,12 @@ QStringList Shape(const QStringList& lines)
     return shaped;
 }
 
-// The threads of the process.
-int Threads()
+// The threads of the process, by their ids. A thread an earlier test left to end on its own may
+// still be among them, so what a test started is told by the ids that are new, not by the count.
+QSet<QString> Threads()
 {
-    return static_cast<int>(
-        QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const QStringList ids = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return {ids.begin(), ids.end()};
 }
 
 // Undoes a change to the server's queues when the test ends, passed or not.
@@ -259,12 +261,13 @@ void PrinterTest::silentServerAskedForEncryptionLeavesNoThread()
     cupsSetServer(qPrintable(stalled.Path()));
     ippSetPort(stalled.Port());
     cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
-    const int threadsBefore = Threads();
+    const QSet<QString> threadsBefore = Threads();
 
     QCOMPARE(PrintText(u"never answered"_s, u"Silent solve"_s), kPrintTimedOut);
 
     QVERIFY(stalled.Accepted() >= 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Threads(), threadsBefore, 5000);
+    // Every thread left was there before the print.
+    QTRY_VERIFY_WITH_TIMEOUT(threadsBefore.contains(Threads()), 5000);
 }
 
 // A link so slow that the document would reach the server long after the deadline, though never
