@@ -1,6 +1,7 @@
 #include "catalogue/list_order.h"
 
 #include "catalogue/ansi_text.h"
+#include "catalogue/ascii_words.h"
 #include "catalogue/sort_slots.h"
 #include "database/ansi_fold.h"
 #include "database/large_memory.h"
@@ -45,6 +46,8 @@ public:
     {
         return entry.wide ? SortKey(texts_.Units(entry)[i]) : bytes_[texts_.Bytes(entry)[i]];
     }
+    // The text of an entry kept as bytes.
+    const unsigned char* Bytes(const ListEntry& entry) const { return texts_.Bytes(entry); }
 
 private:
     EntryTexts texts_;
@@ -57,7 +60,25 @@ int FoldedCompareFrom(const SortKeyReader& keys, const ListEntry& a, const ListE
                       std::size_t depth)
 {
     const std::size_t common = std::min(a.length, b.length);
-    for (std::size_t i = depth; i < common; ++i) {
+    std::size_t i = depth;
+    if (!a.wide && !b.wide) {
+        // Eight characters at a time while both are ASCII, whose keys are their folded bytes.
+        const unsigned char* const x = keys.Bytes(a);
+        const unsigned char* const y = keys.Bytes(b);
+        for (; i + 8 <= common; i += 8) {
+            const std::uint64_t wordX = ascii_words::Load(x + i, 8);
+            const std::uint64_t wordY = ascii_words::Load(y + i, 8);
+            if (!ascii_words::IsAscii(wordX | wordY))
+                break;
+            const std::uint64_t foldedX = ascii_words::FoldAscii(wordX);
+            const std::uint64_t foldedY = ascii_words::FoldAscii(wordY);
+            if (foldedX != foldedY) {
+                const std::size_t at = ascii_words::FirstDifference(foldedX, foldedY);
+                return (foldedX >> (8 * at) & 0xFF) < (foldedY >> (8 * at) & 0xFF) ? -1 : 1;
+            }
+        }
+    }
+    for (; i < common; ++i) {
         const std::uint32_t x = keys.At(a, i);
         const std::uint32_t y = keys.At(b, i);
         if (x != y)
@@ -82,9 +103,18 @@ bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEnt
 std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::size_t depth,
                       std::size_t characters = kChunkCharacters)
 {
+    const std::size_t end = std::min<std::size_t>(entry.length, depth + characters);
+    if (end <= depth)
+        return 0;
+    if (!entry.wide) {
+        // ASCII characters as one word: folded, the first byte moved to the highest bits.
+        const std::size_t count = end - depth;
+        const std::uint64_t word = ascii_words::Load(keys.Bytes(entry) + depth, count);
+        if (ascii_words::IsAscii(word))
+            return ascii_words::FirstByteHighest(ascii_words::FoldAscii(word));
+    }
     std::uint64_t chunk = 0;
     std::size_t i = depth;
-    const std::size_t end = std::min<std::size_t>(entry.length, depth + characters);
     for (; i < end; ++i) {
         const std::uint32_t c = keys.At(entry, i);
         if (c >= kBeyondByte) {
