@@ -113,9 +113,10 @@ void ListBox::keyPressEvent(QKeyEvent* event)
 {
     model_->Publish();
     const int code = KeyPressCode(event);
-    QPointer<ListBox> alive(this);
-    if (code != 0)
-        emit KeyPress(code);
+    const QPointer<QObject> alive(this);
+    // A copy is called: the handler may replace itself or destroy the box.
+    if (const auto handler = keyPress_; code != 0 && handler)
+        handler(code);
     if (alive.isNull())
         return;
     // Enter belongs to the list's own handler; it neither activates the entry nor reaches the
@@ -166,8 +167,11 @@ void ListBox::showEvent(QShowEvent* event)
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
-        emit DblClick();
+    if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid())
+        return;
+    // A copy is called: the handler may replace itself or destroy the box.
+    if (const auto handler = dblClick_; handler)
+        handler();
 }
 
 } // namespace orvane::platform

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QListView>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane::platform
@@ -14,8 +16,8 @@ class ListBoxModel;
 // equal entries in their order of arrival), List(i) counts from 0, Text is the selected entry or
 // empty. A row shows at most kLongestShownText characters of its entry (ShownText); List and
 // Text give the whole entry. Built on a model, so a catalogue of a million entries stays fast to
-// fill and scroll. DblClick fires on a double-click on an entry; KeyPress fires with the typed
-// character's code (13 for Enter).
+// fill and scroll. The DblClick handler runs on a double-click on an entry; the KeyPress handler
+// gets the typed character's code (13 for Enter).
 class ListBox final : public QListView
 {
     Q_OBJECT
@@ -51,9 +53,12 @@ public:
     int ListIndex() const;
     void SetListIndex(int index);
 
-signals:
-    void DblClick();
-    void KeyPress(int code);
+    // The DblClick handler: called after a double-click with the left button on an entry, which
+    // the click has selected by then. It may destroy the box.
+    void OnDblClick(std::function<void()> handler) { dblClick_ = std::move(handler); }
+    // The KeyPress handler: called with each typed character's code, before the box acts on the
+    // key. It may destroy the box, which then does nothing more with the key.
+    void OnKeyPress(std::function<void(int code)> handler) { keyPress_ = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +70,8 @@ private:
     bool SelectFirstMove(int key);
 
     ListBoxModel* model_;
+    std::function<void()> dblClick_;
+    std::function<void(int code)> keyPress_;
 };
 
 } // namespace orvane::platform

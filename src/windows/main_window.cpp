@@ -137,9 +137,9 @@ Form1::Form1()
     for (const database::Collection& collection : database::kCollections) {
         const database::CollectionId id = collection.id;
         platform::ListBox* const list = CatalogueList(id);
-        connect(list, &platform::ListBox::DblClick, this, [this, id] { OpenSelectedTitle(id); });
+        list->OnDblClick([this, id] { OpenSelectedTitle(id); });
         // Enter opens the selected title as a double-click does.
-        connect(list, &platform::ListBox::KeyPress, this, [this, id](int code) {
+        list->OnKeyPress([this, id](int code) {
             if (code == platform::kKeyEnter) {
                 OpenSelectedTitle(id);
             }

@@ -162,8 +162,8 @@ Form6::Form6()
     setTabOrder(List1, command1);
 
     connect(Combo1, &HistoryCombo::KeyPress, this, &Form6::Combo1_KeyPress);
-    connect(List1, &platform::ListBox::DblClick, this, [this] { OpenResult(List1->ListIndex()); });
-    connect(List1, &platform::ListBox::KeyPress, this, &Form6::List1_KeyPress);
+    List1->OnDblClick([this] { OpenResult(List1->ListIndex()); });
+    List1->OnKeyPress([this](int code) { List1_KeyPress(code); });
     connect(command1, &QPushButton::clicked, this, &Form6::command1_Click);
 
     Combo1->setFocus();

@@ -80,7 +80,7 @@ Form2::Form2()
 
     connect(Combo1, &HistoryCombo::KeyPress, this, &Form2::Combo1_KeyPress);
     // Only a double-click opens a result; Enter in the list does nothing.
-    connect(List1, &platform::ListBox::DblClick, this, &Form2::List1_DblClick);
+    List1->OnDblClick([this] { List1_DblClick(); });
     connect(command1, &QPushButton::clicked, this, &QWidget::hide);
 
     Combo1->setFocus();

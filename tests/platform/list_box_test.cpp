@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -642,19 +641,21 @@ void ListBoxTest::enterAndTypedCharactersFireKeyPress()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     list.SetListIndex(0);
-    QSignalSpy keys(&list, &ListBox::KeyPress);
-    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+    QList<int> keys;
+    list.OnKeyPress([&keys](int code) { keys.append(code); });
+    int doubleClicks = 0;
+    list.OnDblClick([&doubleClicks] { ++doubleClicks; });
 
     QTest::keyClick(&list, Qt::Key_Return);
     QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(&list, 'x');
     QTest::keyClick(&list, Qt::Key_Escape);
     QCOMPARE(keys.size(), 4);
-    QCOMPARE(keys[0].at(0).toInt(), 13);
-    QCOMPARE(keys[1].at(0).toInt(), 13);
-    QCOMPARE(keys[2].at(0).toInt(), int('x'));
-    QCOMPARE(keys[3].at(0).toInt(), 27);
-    QCOMPARE(doubleClicks.size(), 0);
+    QCOMPARE(keys[0], 13);
+    QCOMPARE(keys[1], 13);
+    QCOMPARE(keys[2], int('x'));
+    QCOMPARE(keys[3], 27);
+    QCOMPARE(doubleClicks, 0);
     QCOMPARE(list.Text(), u"one"_s);
 }
 
@@ -665,7 +666,8 @@ void ListBoxTest::navigationKeysStillMoveTheSelection()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     list.SetListIndex(0);
-    QSignalSpy keys(&list, &ListBox::KeyPress);
+    QList<int> keys;
+    list.OnKeyPress([&keys](int code) { keys.append(code); });
 
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(list.ListIndex(), 1);
@@ -733,14 +735,17 @@ void ListBoxTest::doubleClickOnAnEntryFiresDblClickOnce()
     list.resize(200, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+    int doubleClicks = 0;
     QString textAtDoubleClick;
-    connect(&list, &ListBox::DblClick, &list, [&] { textAtDoubleClick = list.Text(); });
+    list.OnDblClick([&] {
+        ++doubleClicks;
+        textAtDoubleClick = list.Text();
+    });
 
     const QRect second = list.visualRect(list.model()->index(1, 0));
     QVERIFY(second.isValid());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
-    QCOMPARE(doubleClicks.size(), 1);
+    QCOMPARE(doubleClicks, 1);
     // The entry double-clicked is the one selected when the handler reads the list.
     QCOMPARE(textAtDoubleClick, u"Myst"_s);
 }
@@ -752,7 +757,8 @@ void ListBoxTest::clicksThatAreNotDoubleClicksOnAnEntryFireNothing()
     list.resize(200, 300);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QSignalSpy doubleClicks(&list, &ListBox::DblClick);
+    int doubleClicks = 0;
+    list.OnDblClick([&doubleClicks] { ++doubleClicks; });
 
     const QRect first = list.visualRect(list.model()->index(0, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
@@ -765,7 +771,7 @@ void ListBoxTest::clicksThatAreNotDoubleClicksOnAnEntryFireNothing()
     const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
     QVERIFY(!list.indexAt(below).isValid());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, below);
-    QCOMPARE(doubleClicks.size(), 0);
+    QCOMPARE(doubleClicks, 0);
 }
 
 QTEST_MAIN(ListBoxTest)
