@@ -109,6 +109,12 @@ void ListBox::SetListIndex(int index)
     scrollTo(entry);
 }
 
+QRect ListBox::RowRect(int index) const
+{
+    model_->Publish();
+    return visualRect(model_->index(index));
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
     model_->Publish();

@@ -18,7 +18,13 @@ class ListBoxModel;
 // Text give the whole entry. Built on a model, so a catalogue of a million entries stays fast to
 // fill and scroll. The DblClick handler runs on a double-click on an entry; the KeyPress handler
 // gets the typed character's code (13 for Enter).
-class ListBox final : public QListView
+//
+// The entries go in and are read through the members below alone: the view underneath is a
+// private base, so nothing can hand it another model, read its rows before the entries added
+// meanwhile are put in place, or let it select more than one entry or edit one. What callers need
+// of the widget is named below; Widget() is the control itself, to place it, name it, show and
+// hide it, give it the focus and tie it to other widgets.
+class ListBox final : private QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListBox)
@@ -52,6 +58,12 @@ public:
     // The selected entry's index, -1 for none.
     int ListIndex() const;
     void SetListIndex(int index);
+    // Where the entry at `index` is shown, in the coordinates of the viewport; empty for no entry.
+    // The rectangle lies outside the viewport when the entry is scrolled out of view.
+    QRect RowRect(int index) const;
+
+    QWidget* Widget() { return this; }
+    const QWidget* Widget() const { return this; }
 
     // The DblClick handler: called after a double-click with the left button on an entry, which
     // the click has selected by then. It may destroy the box.
@@ -59,6 +71,9 @@ public:
     // The KeyPress handler: called with each typed character's code, before the box acts on the
     // key. It may destroy the box, which then does nothing more with the key.
     void OnKeyPress(std::function<void(int code)> handler) { keyPress_ = std::move(handler); }
+
+    // The area the entries are painted in, which takes the mouse clicks.
+    using QAbstractScrollArea::viewport;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -70,9 +70,9 @@ platform::ListBox* MakeCatalogueList(QWidget* parent, const char* name,
                                      const QString& accessibleName, bool sorted)
 {
     auto* list = new platform::ListBox(parent);
-    NameControl(list, name, accessibleName);
+    NameControl(list->Widget(), name, accessibleName);
     list->SetSorted(sorted);
-    platform::PlaceTwips(list, 240, 2400, 7095, 2010);
+    platform::PlaceTwips(list->Widget(), 240, 2400, 7095, 2010);
     return list;
 }
 
@@ -128,9 +128,9 @@ Form1::Form1()
     TabStrip1->setCurrentIndex(0);
     TabStrip1_Click(1);
 
-    setTabOrder(TabStrip1, List1);
-    setTabOrder(List1, List2);
-    setTabOrder(List2, Command1);
+    setTabOrder(TabStrip1, List1->Widget());
+    setTabOrder(List1->Widget(), List2->Widget());
+    setTabOrder(List2->Widget(), Command1);
     setTabOrder(Command1, Command2);
 
     connect(TabStrip1, &TabStrip::Click, this, &Form1::TabStrip1_Click);
@@ -191,10 +191,10 @@ void Form1::TabStrip1_Click(int index)
     } else {
         return;
     }
-    shown->setVisible(true);
-    shown->setFocusPolicy(Qt::StrongFocus);
-    hidden->setVisible(false);
-    hidden->setFocusPolicy(Qt::ClickFocus);
+    shown->Widget()->setVisible(true);
+    shown->Widget()->setFocusPolicy(Qt::StrongFocus);
+    hidden->Widget()->setVisible(false);
+    hidden->Widget()->setFocusPolicy(Qt::ClickFocus);
 }
 
 void Form1::OpenSelectedTitle(database::CollectionId collection)

@@ -56,9 +56,9 @@ QCheckBox* MakeCheckBox(QWidget* parent)
 platform::ListBox* MakeResultList(QWidget* parent)
 {
     auto* list = new platform::ListBox(parent);
-    NameControl(list, "List1", QStringLiteral("Solves found"));
+    NameControl(list->Widget(), "List1", QStringLiteral("Solves found"));
     list->SetSorted(false);
-    platform::PlaceTwips(list, 120, 780, 5895, 2295);
+    platform::PlaceTwips(list->Widget(), 120, 780, 5895, 2295);
     return list;
 }
 
@@ -158,8 +158,8 @@ Form6::Form6()
     platform::KeepOffTaskBar(*this);
 
     setTabOrder(Combo1, Check1);
-    setTabOrder(Check1, List1);
-    setTabOrder(List1, command1);
+    setTabOrder(Check1, List1->Widget());
+    setTabOrder(List1->Widget(), command1);
 
     connect(Combo1, &HistoryCombo::KeyPress, this, &Form6::Combo1_KeyPress);
     List1->OnDblClick([this] { OpenResult(List1->ListIndex()); });
@@ -230,7 +230,7 @@ void Form6::ShowResults(unsigned number)
     qsizetype matches = 0;
     // A row is cut to the characters the list could show at its narrowest characters' width;
     // the list clips what is past its edge.
-    const QFontMetrics metrics(List1->font());
+    const QFontMetrics metrics(List1->Widget()->font());
     const qsizetype room =
         List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
     for (const Result& result : results_) {

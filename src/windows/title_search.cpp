@@ -31,9 +31,9 @@ const QString kFoundTail = QStringLiteral(" total matches!");
 platform::ListBox* MakeResultList(QWidget* parent)
 {
     auto* list = new platform::ListBox(parent);
-    NameControl(list, "List1", QStringLiteral("Titles found"));
+    NameControl(list->Widget(), "List1", QStringLiteral("Titles found"));
     list->SetSorted(false);
-    platform::PlaceTwips(list, 120, 480, 5895, 2595);
+    platform::PlaceTwips(list->Widget(), 120, 480, 5895, 2595);
     return list;
 }
 
@@ -75,8 +75,8 @@ Form2::Form2()
     // Disabled until the search command shows it.
     setEnabled(false);
 
-    setTabOrder(Combo1, List1);
-    setTabOrder(List1, command1);
+    setTabOrder(Combo1, List1->Widget());
+    setTabOrder(List1->Widget(), command1);
 
     connect(Combo1, &HistoryCombo::KeyPress, this, &Form2::Combo1_KeyPress);
     // Only a double-click opens a result; Enter in the list does nothing.

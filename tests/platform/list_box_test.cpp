@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 using namespace orvane::platform;
 using orvane::catalogue::FoldCase;
@@ -22,6 +23,7 @@ using orvane::testing::FoldedByteOrderRows;
 using orvane::testing::ReferenceLess;
 using orvane::testing::ReferenceSorted;
 using orvane::testing::RowsHolding;
+using orvane::testing::View;
 using namespace Qt::StringLiterals;
 
 namespace
@@ -31,8 +33,9 @@ namespace
 QStringList Rows(const ListBox& list)
 {
     QStringList rows;
-    for (int row = 0; row < list.model()->rowCount(); ++row) {
-        rows.append(list.model()->index(row, 0).data().toString());
+    const QAbstractItemModel* model = View(list).model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        rows.append(model->index(row, 0).data().toString());
     }
     return rows;
 }
@@ -43,6 +46,39 @@ void AddAll(ListBox& list, const QStringList& items)
         list.AddItem(item);
     }
 }
+
+// The entries are read and selected through the list's own members alone: none of the view's ways
+// of reaching or replacing its model, or of changing how it selects, can be called on the list,
+// nor can the list be handed on as the view. Each check holds of the view itself, so none of them
+// could pass by being wrong.
+template <class List>
+concept TakesAModel = requires(List& list)
+{
+    list.setModel(nullptr);
+};
+template <class List>
+concept GivesItsModel = requires(List& list)
+{
+    list.model();
+};
+template <class List>
+concept GivesItsSelection = requires(List& list)
+{
+    list.selectionModel();
+};
+template <class List>
+concept ChangesHowItSelects = requires(List& list)
+{
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+};
+template <class List>
+concept PassesAsTheView = std::is_convertible_v<List*, QAbstractItemView*>;
+template <class List>
+concept BypassableFromOutside = TakesAModel<List> || GivesItsModel<List> ||
+    GivesItsSelection<List> || ChangesHowItSelects<List> || PassesAsTheView<List>;
+static_assert(!BypassableFromOutside<ListBox>);
+static_assert(TakesAModel<QListView> && GivesItsModel<QListView> && GivesItsSelection<QListView> &&
+              ChangesHowItSelects<QListView> && PassesAsTheView<QListView>);
 
 } // namespace
 
@@ -549,7 +585,7 @@ void ListBoxTest::listCountListTextAndClear()
     QCOMPARE(list.ListCount(), 0);
     QCOMPARE(list.ListIndex(), -1);
     QCOMPARE(list.Text(), QString());
-    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(View(list).model()->rowCount(), 0);
 
     list.AddItem(u"Again"_s);
     QCOMPARE(Entries(list), QStringList{u"Again"_s});
@@ -588,11 +624,11 @@ void ListBoxTest::longEntriesAreShownCutAndKeptWhole()
     } else {
         list.AddItem(entry);
     }
-    list.resize(200, 100);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->resize(200, 100);
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
 
-    const QString shown = list.model()->index(1, 0).data().toString();
+    const QString shown = View(list).model()->index(1, 0).data().toString();
     QVERIFY(shown.size() <= kLongestShownText);
     if (cut) {
         QVERIFY(shown.endsWith(u'\u2026'));
@@ -620,17 +656,17 @@ void ListBoxTest::selectionFollowsItsEntryWhenNewEntriesSortBeforeIt()
     AddAll(list, {u"Apple"_s, u"Earth"_s});
     QCOMPARE(list.Text(), u"sun"_s);
     QCOMPARE(list.ListIndex(), 3);
-    QCOMPARE(list.currentIndex().row(), 3);
+    QCOMPARE(View(list).currentIndex().row(), 3);
 }
 
 void ListBoxTest::viewShowsTheEntriesOnceControlReturns()
 {
     ListBox list;
     list.SetSorted(true);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
     AddAll(list, {u"b"_s, u"C"_s, u"a"_s});
-    QTRY_COMPARE(list.model()->rowCount(), 3);
+    QTRY_COMPARE(View(list).model()->rowCount(), 3);
     QCOMPARE(Rows(list), (QStringList{u"a"_s, u"b"_s, u"C"_s}));
 }
 
@@ -638,18 +674,18 @@ void ListBoxTest::enterAndTypedCharactersFireKeyPress()
 {
     ListBox list;
     AddAll(list, {u"one"_s, u"two"_s});
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
     list.SetListIndex(0);
     QList<int> keys;
     list.OnKeyPress([&keys](int code) { keys.append(code); });
     int doubleClicks = 0;
     list.OnDblClick([&doubleClicks] { ++doubleClicks; });
 
-    QTest::keyClick(&list, Qt::Key_Return);
-    QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(&list, 'x');
-    QTest::keyClick(&list, Qt::Key_Escape);
+    QTest::keyClick(list.Widget(), Qt::Key_Return);
+    QTest::keyClick(list.Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(list.Widget(), 'x');
+    QTest::keyClick(list.Widget(), Qt::Key_Escape);
     QCOMPARE(keys.size(), 4);
     QCOMPARE(keys[0], 13);
     QCOMPARE(keys[1], 13);
@@ -663,17 +699,17 @@ void ListBoxTest::navigationKeysStillMoveTheSelection()
 {
     ListBox list;
     AddAll(list, {u"one"_s, u"two"_s, u"three"_s});
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
     list.SetListIndex(0);
     QList<int> keys;
     list.OnKeyPress([&keys](int code) { keys.append(code); });
 
-    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(list.Widget(), Qt::Key_Down);
     QCOMPARE(list.ListIndex(), 1);
-    QTest::keyClick(&list, Qt::Key_End);
+    QTest::keyClick(list.Widget(), Qt::Key_End);
     QCOMPARE(list.Text(), u"three"_s);
-    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(list.Widget(), Qt::Key_Up);
     QCOMPARE(list.Text(), u"two"_s);
     QCOMPARE(keys.size(), 0);
 }
@@ -713,17 +749,17 @@ void ListBoxTest::firstKeyInAListWithNothingSelectedSelects()
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
     } else {
-        list->setFocus(Qt::OtherFocusReason);
+        list->Widget()->setFocus(Qt::OtherFocusReason);
     }
-    QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY(list->Widget()->hasFocus());
     QCOMPARE(list->ListIndex(), -1);
 
-    QTest::keyClick(list, Qt::Key(key));
+    QTest::keyClick(list->Widget(), Qt::Key(key));
     QCOMPARE(list->Text(), selected);
     // From there the keys move on as usual.
-    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list->Widget(), Qt::Key_Home);
     QCOMPARE(list->ListIndex(), 0);
-    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list->Widget(), Qt::Key_Down);
     QCOMPARE(list->ListIndex(), 1);
 }
 
@@ -732,9 +768,9 @@ void ListBoxTest::doubleClickOnAnEntryFiresDblClickOnce()
     ListBox list;
     list.SetSorted(true);
     AddAll(list, {u"Loom"_s, u"Zork"_s, u"Myst"_s});
-    list.resize(200, 200);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->resize(200, 200);
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
     int doubleClicks = 0;
     QString textAtDoubleClick;
     list.OnDblClick([&] {
@@ -742,7 +778,7 @@ void ListBoxTest::doubleClickOnAnEntryFiresDblClickOnce()
         textAtDoubleClick = list.Text();
     });
 
-    const QRect second = list.visualRect(list.model()->index(1, 0));
+    const QRect second = list.RowRect(1);
     QVERIFY(second.isValid());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
     QCOMPARE(doubleClicks, 1);
@@ -754,22 +790,22 @@ void ListBoxTest::clicksThatAreNotDoubleClicksOnAnEntryFireNothing()
 {
     ListBox list;
     AddAll(list, {u"Loom"_s, u"Zork"_s});
-    list.resize(200, 300);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.Widget()->resize(200, 300);
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
     int doubleClicks = 0;
     list.OnDblClick([&doubleClicks] { ++doubleClicks; });
 
-    const QRect first = list.visualRect(list.model()->index(0, 0));
+    const QRect first = list.RowRect(0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(list.Text(), u"Loom"_s);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
 
     // Below the last entry there is nothing to open.
-    const QRect last = list.visualRect(list.model()->index(1, 0));
+    const QRect last = list.RowRect(1);
     const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
-    QVERIFY(!list.indexAt(below).isValid());
+    QVERIFY(!View(list).indexAt(below).isValid());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(doubleClicks, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/list_box.h"
 
+#include <QListView>
 #include <QStringList>
 
 namespace orvane::testing
@@ -17,6 +18,13 @@ inline QStringList Entries(const platform::ListBox& list)
         entries.append(list.List(i));
     }
     return entries;
+}
+
+// The view under the list, as it is shown on the screen and read by screen readers: its rows are
+// those the list has put in place so far, which the list's own reads bring up to date first.
+inline const QListView& View(const platform::ListBox& list)
+{
+    return *qobject_cast<const QListView*>(list.Widget());
 }
 
 } // namespace orvane::testing

@@ -2,6 +2,7 @@
 // Tab order over the two stacked lists.
 
 #include "catalogue/ansi_text.h"
+#include "list_entries.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "platform/shown_text.h"
@@ -27,6 +28,7 @@
 using orvane::database::CollectionId;
 using orvane::platform::ListBox;
 using orvane::testing::BlankFilled;
+using orvane::testing::View;
 using orvane::testing::WindowTestScope;
 using orvane::windows::Form1;
 using orvane::windows::Form3;
@@ -56,15 +58,14 @@ int IndexOf(const ListBox* list, const QString& title)
 
 void DoubleClickEntry(ListBox* list, int row)
 {
-    const QRect entry = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(row).center());
 }
 
 void PressEnterOnEntry(ListBox* list, int row)
 {
     list->SetListIndex(row);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
+    list->Widget()->setFocus();
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
 }
 
 void SelectTab(Form1& main, int index)
@@ -247,7 +248,7 @@ void MainWindowTest::longTitleIsShownCutAndLoadedWhole()
         return shown.size() <= orvane::platform::kLongestShownText && shown.endsWith(u'\u2026') &&
                wholeTitle.startsWith(shown.chopped(1));
     };
-    const QString shownRow = main.List2->model()->index(row, 0).data().toString();
+    const QString shownRow = View(*main.List2).model()->index(row, 0).data().toString();
     QVERIFY2(cut(shownRow), qPrintable(shownRow));
 
     PressEnterOnEntry(main.List2, row);
@@ -263,7 +264,7 @@ void MainWindowTest::longTitleIsShownCutAndLoadedWhole()
     QTest::keyClick(search.Combo1, Qt::Key_Return);
     QCOMPARE(search.List1->ListCount(), 1);
     QCOMPARE(search.List1->List(0), wholeTitle);
-    const QString shownResult = search.List1->model()->index(0, 0).data().toString();
+    const QString shownResult = View(*search.List1).model()->index(0, 0).data().toString();
     QVERIFY2(cut(shownResult), qPrintable(shownResult));
 }
 
@@ -324,12 +325,12 @@ void MainWindowTest::tabsShowOneListAndTabSkipsTheHiddenOne()
     QCOMPARE(main.TabStrip1->tabText(1), QStringLiteral("IBM - &L Through Z Collection"));
     QCOMPARE(main.TabStrip1->tabToolTip(1), QStringLiteral("View Solves L-Z"));
     // Both lists lie in the same place.
-    QCOMPARE(main.List1->geometry(), main.List2->geometry());
+    QCOMPARE(main.List1->Widget()->geometry(), main.List2->Widget()->geometry());
     QTRY_COMPARE(QApplication::focusWidget(), main.TabStrip1);
 
     // First tab: Tab goes tab strip, List1, Command1, Command2, and round again.
-    QVERIFY(main.List1->isVisible());
-    QCOMPARE(PressTab(), main.List1);
+    QVERIFY(main.List1->Widget()->isVisible());
+    QCOMPARE(PressTab(), main.List1->Widget());
     QCOMPARE(PressTab(), main.Command1);
     QCOMPARE(PressTab(), main.Command2);
     QCOMPARE(PressTab(), main.TabStrip1);
@@ -337,21 +338,21 @@ void MainWindowTest::tabsShowOneListAndTabSkipsTheHiddenOne()
     SelectTab(main, 2);
 
     QCOMPARE(main.TabStrip1->SelectedIndex(), 2);
-    QVERIFY(main.List2->isVisible());
-    QVERIFY(!main.List1->isVisible());
+    QVERIFY(main.List2->Widget()->isVisible());
+    QVERIFY(!main.List1->Widget()->isVisible());
     QCOMPARE(QApplication::focusWidget(), main.TabStrip1);
-    QCOMPARE(PressTab(), main.List2);
+    QCOMPARE(PressTab(), main.List2->Widget());
     QCOMPARE(PressTab(), main.Command1);
-    QCOMPARE(PressTab(Qt::Key_Backtab), main.List2);
+    QCOMPARE(PressTab(Qt::Key_Backtab), main.List2->Widget());
     QCOMPARE(PressTab(Qt::Key_Backtab), main.TabStrip1);
 
     // Back to the first tab with the keyboard: List2 is out of the Tab order again.
     QTest::keyClick(main.TabStrip1, Qt::Key_Left);
 
     QCOMPARE(main.TabStrip1->SelectedIndex(), 1);
-    QVERIFY(main.List1->isVisible());
-    QVERIFY(!main.List2->isVisible());
-    QCOMPARE(PressTab(), main.List1);
+    QVERIFY(main.List1->Widget()->isVisible());
+    QVERIFY(!main.List2->Widget()->isVisible());
+    QCOMPARE(PressTab(), main.List1->Widget());
     QCOMPARE(PressTab(), main.Command1);
 }
 
@@ -380,11 +381,11 @@ void MainWindowTest::keysFromNoSelectionOpenTheEndTitles()
     QVERIFY(orvane::testing::EnterProgram());
     Form1& main = Form1::Instance();
     QTRY_COMPARE(QApplication::focusWidget(), main.TabStrip1);
-    QCOMPARE(PressTab(), main.List1);
+    QCOMPARE(PressTab(), main.List1->Widget());
     QCOMPARE(main.List1->ListIndex(), -1);
 
-    QTest::keyClick(main.List1, Qt::Key(key));
-    QTest::keyClick(main.List1, Qt::Key_Return);
+    QTest::keyClick(main.List1->Widget(), Qt::Key(key));
+    QTest::keyClick(main.List1->Widget(), Qt::Key_Return);
     QVERIFY(Form3::Exists());
     Form3& viewer = Form3::Instance();
     QCOMPARE(viewer.windowTitle(), title);
@@ -402,8 +403,8 @@ void MainWindowTest::everyControlHasAnAccessibleName()
 
     // What a screen reader says for each control: its caption, or what it holds.
     const QList<QPair<QWidget*, QString>> expected = {
-        {main.List1, "A to K titles"},
-        {main.List2, "L to Z titles"},
+        {main.List1->Widget(), "A to K titles"},
+        {main.List2->Widget(), "L to Z titles"},
         {main.Command1, "Search for Solve"},
         {main.Command2, "Display Version Info"},
         {main.Frame1, "Orvane '97 -=- By: Kestrow"},
@@ -433,7 +434,7 @@ void MainWindowTest::everyControlHasAnAccessibleName()
     viewer.Label1->setText(QStringLiteral("Successfully spooled solve..."));
     QCOMPARE(QAccessible::queryAccessibleInterface(viewer.Label1)->text(QAccessible::Name),
              QStringLiteral("Successfully spooled solve..."));
-    QCOMPARE(main.findChild<ListBox*>("List1"), main.List1);
+    QCOMPARE(main.findChild<QListView*>("List1"), main.List1->Widget());
 }
 
 QTEST_MAIN(MainWindowTest)

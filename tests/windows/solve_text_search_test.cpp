@@ -130,9 +130,9 @@ void SolveTextSearchTest::openResultSelectsTheFirstMatch()
     Search(search, QStringLiteral("brass"));
     QTRY_VERIFY(!search.Searching());
 
-    search.List1->setFocus();
+    search.List1->Widget()->setFocus();
     search.List1->SetListIndex(1);
-    QTest::keyClick(search.List1, Qt::Key_Return);
+    QTest::keyClick(search.List1->Widget(), Qt::Key_Return);
 
     QVERIFY(Form3::Exists());
     Form3& viewer = Form3::Instance();

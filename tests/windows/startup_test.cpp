@@ -24,6 +24,7 @@ using orvane::windows::Form1;
 using orvane::windows::Form4;
 namespace recorder = orvane::platform::message_box_recorder;
 using orvane::testing::Entries;
+using orvane::testing::View;
 
 namespace
 {
@@ -33,7 +34,7 @@ namespace
 QStringList ViewRows(const orvane::platform::ListBox* list)
 {
     QStringList rows;
-    const QAbstractItemModel* model = list->model();
+    const QAbstractItemModel* model = View(*list).model();
     for (int row = 0; row < model->rowCount(); ++row) {
         rows.append(model->index(row, 0).data().toString());
     }

@@ -110,8 +110,7 @@ private:
 
 void DoubleClickEntry(ListBox* list, int row)
 {
-    const QRect entry = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(row).center());
 }
 
 } // namespace
@@ -244,10 +243,10 @@ void TitleSearchTest::enterInTheResultsDoesNothing()
     Form2& search = OpenSearch(scope);
     Search(search, QStringLiteral("castle"));
     search.List1->SetListIndex(0);
-    search.List1->setFocus();
+    search.List1->Widget()->setFocus();
 
-    QTest::keyClick(search.List1, Qt::Key_Return);
-    QTest::keyClick(search.List1, Qt::Key_Enter);
+    QTest::keyClick(search.List1->Widget(), Qt::Key_Return);
+    QTest::keyClick(search.List1->Widget(), Qt::Key_Enter);
 
     QVERIFY(!Form3::Exists());
     QVERIFY(search.isVisible());
@@ -317,13 +316,13 @@ void TitleSearchTest::keysPressNothing()
 
     // Esc closes nothing, wherever the focus is.
     QTest::keyClick(search.Combo1, Qt::Key_Escape);
-    search.List1->setFocus();
-    QTest::keyClick(search.List1, Qt::Key_Escape);
+    search.List1->Widget()->setFocus();
+    QTest::keyClick(search.List1->Widget(), Qt::Key_Escape);
     QVERIFY(search.isVisible());
 
     // Tab order: field, results, Cancel; Alt+C is Cancel.
     search.Combo1->setFocus();
-    for (QWidget* next : QList<QWidget*>{search.List1, search.command1, search.Combo1}) {
+    for (QWidget* next : QList<QWidget*>{search.List1->Widget(), search.command1, search.Combo1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }

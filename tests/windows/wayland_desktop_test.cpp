@@ -74,7 +74,7 @@ private:
 void DoubleClickTitle(int row)
 {
     Form1& main = Form1::Instance();
-    const QRect entry = main.List1->visualRect(main.List1->model()->index(row, 0));
+    const QRect entry = main.List1->RowRect(row);
     QTest::mouseDClick(main.List1->viewport(), Qt::LeftButton, {}, entry.center());
 }
 

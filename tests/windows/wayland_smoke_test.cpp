@@ -40,7 +40,7 @@ void WaylandSmokeTest::enterOpenATitleAndQuit()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QCOMPARE(main.List1->ListCount(), 2);
 
-    const QRect entry = main.List1->visualRect(main.List1->model()->index(1, 0));
+    const QRect entry = main.List1->RowRect(1);
     QTest::mouseDClick(main.List1->viewport(), Qt::LeftButton, {}, entry.center());
     QVERIFY(Form3::Exists());
     Form3& viewer = Form3::Instance();
