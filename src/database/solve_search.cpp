@@ -247,35 +247,43 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     if (const auto ended = EndOf(catalogue.ListTitles(wanted, listed, stop))) {
         return *ended;
     }
-    // Titles come in index order, and the titles of one solve seldom stand together: each
-    // title's lines are taken from its solve read again (from the system's cache, as a rule),
-    // and handed on before the next title's are taken.
+    // A solve's lines are taken when its first title is reported, from the solve read again
+    // (from the system's cache, as a rule), and let go once its last title has been: a solve of
+    // one title holds its lines only while that title is handed on.
+    const auto placeOf = [&scanned](std::size_t solve) {
+        return static_cast<std::size_t>(
+            std::lower_bound(scanned.begin(), scanned.end(), solve,
+                             [](const ScannedSolve& a, std::size_t wantedSolve) {
+                                 return a.solve < wantedSolve;
+                             }) -
+            scanned.begin());
+    };
+    std::vector<std::size_t> titlesLeft(scanned.size(), 0);
+    for (const ListedTitle& title : listed) {
+        ++titlesLeft[placeOf(title.solve)];
+    }
+    const bool takesLines = query.lines != SolveSearchQuery::Lines::None;
     std::string text;
     std::string failure;
-    std::size_t linesOf = catalogue.Solves().size(); // the solve `report` holds the lines of
-    TitleMatches report;
     for (ListedTitle& title : listed) {
-        const ScannedSolve& solve = *std::lower_bound(
-            scanned.begin(), scanned.end(), title.solve,
-            [](const ScannedSolve& a, std::size_t wantedSolve) { return a.solve < wantedSolve; });
-        if (query.lines == SolveSearchQuery::Lines::None || solve.found.matchCount == 0) {
-            report = solve.found;
-            linesOf = catalogue.Solves().size();
-        } else if (linesOf != title.solve) {
-            report = solve.found;
-            report.matchCount = 0;
+        const std::size_t place = placeOf(title.solve);
+        TitleMatches& found = scanned[place].found;
+        if (takesLines && found.matchCount > 0 && found.lines.empty()) {
+            found.matchCount = 0;
             data.Read(catalogue.Solves()[title.solve], text, failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
-                ScanMatches(text, pattern, first, query.lines, report);
+                ScanMatches(text, pattern, first, query.lines, found);
             }
-            linesOf = title.solve;
         }
-        if (report.matchCount == 0 && report.readWhole) {
-            continue; // the solve changed since it was scanned, and holds no match now
+        // A match count of 0 here is a solve changed since it was scanned, with no match now.
+        if (found.matchCount > 0 || !found.readWhole) {
+            found.collection = title.collection;
+            found.title = std::move(title.title);
+            sink.Found(found);
         }
-        report.collection = title.collection;
-        report.title = std::move(title.title);
-        sink.Found(report);
+        if (--titlesLeft[place] == 0) {
+            std::vector<MatchedLine>().swap(found.lines);
+        }
     }
     return SolveSearchOutcome::Done;
 }
