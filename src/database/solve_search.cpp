@@ -99,11 +99,11 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
 constexpr std::uint64_t kTextBytesWorthMoreThreads = std::uint64_t{16} << 20;
 
 // What the scan found in one distinct solve that holds a match or was not read whole, with no
-// line kept. The lines are taken when its titles are reported, one solve at
-// a time, so a common word never holds every matched line of the database at once.
+// line kept: the lines are taken when its titles are reported, so that a common word never holds
+// every matched line of the database at once.
 struct ScannedSolve {
     std::size_t solve;  // in the catalogue's solves
-    TitleMatches found; // collection, title and lines left empty
+    TitleMatches found; // collection, title and lines filled in as its titles are reported
 };
 
 // The data files of the catalogue, each opened once; a handle is read by every thread at once,
