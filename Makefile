@@ -44,10 +44,14 @@ ifneq ($(PRESET),asan)
 endif
 
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan), the windows'
-# tests included. Leaks inside system libraries are suppressed by name in tests/lsan.supp.
+# tests included. Leaks inside system libraries are suppressed by name in tests/lsan.supp. On the
+# wayland platform the toolkit's OpenGL buffer integration would load the system's software
+# OpenGL driver, which leaves a block behind and is unloaded before the leak check, so that no
+# suppression can name it: the windows there draw into shared memory without it.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 
 sanitize: deps
 	@cmake --preset asan >/dev/null
