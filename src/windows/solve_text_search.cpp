@@ -4,6 +4,7 @@
 #include "database/solve_search.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
+#include "platform/logging.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
 #include "platform/window_manager.h"
@@ -246,6 +247,9 @@ void Form6::ShowResults(unsigned number)
         status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
     }
     Label1->setText(status);
+    qCDebug(platform::SearchingLog).noquote().nospace()
+        << "results shown: " << matches << " matches in " << results_.size() << " solves, "
+        << notWhole << " not read whole";
 }
 
 void Form6::List1_KeyPress(int code)

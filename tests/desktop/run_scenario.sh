@@ -15,6 +15,9 @@
 #   key KEY...                          xdotool key names, pressed in turn
 #   type TEXT                           typed character by character
 #   click ROLE X% Y% [COUNT]            a click (COUNT 2: double-click) in ROLE's client area
+#   await TEXT                          no input: waits for a line of the program's output that
+#                                       holds TEXT (what a step's own work logs when it ends, for
+#                                       work that runs off the event thread)
 # Process: `running`, or `ended STATUS`. Marks, where a step gives them, are what the program tells
 # the window manager of its windows, bottom to top, as ROLE:MARK[,MARK] for each window that has
 # any (`-` for none): `off-task-bar` for a window kept out of the task bar
@@ -188,6 +191,18 @@ start_program() {
     app=$!
 }
 
+await_output() {
+    local deadline=$((SECONDS + timeout))
+    until grep -qF -- "$1" "$work/program.log"; do
+        if [ $SECONDS -ge $deadline ]; then
+            echo "FAILED: the program's output never held: $1" >&2
+            cat "$work/program.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
 click() {
     local id info w h
     id=$(window_of "$1")
@@ -209,6 +224,7 @@ while IFS='|' read -r -u 3 step input want_active want_stacking want_process wan
     key) read -ra words <<<"$arguments"; xdotool key --delay 80 "${words[@]}" ;;
     type) xdotool type --delay 80 "$arguments" ;;
     click) read -ra words <<<"$arguments"; click "${words[@]}" || exit 1 ;;
+    await) await_output "$arguments" || exit 1 ;;
     *) echo "unknown input: $input" >&2; exit 2 ;;
     esac
     echo "$input"
