@@ -72,10 +72,4 @@ inline std::uint64_t FirstByteHighest(std::uint64_t word)
     return __builtin_bswap64(word);
 }
 
-// The place (from 0) of the first byte in which two words differ; they must differ.
-inline std::size_t FirstDifference(std::uint64_t a, std::uint64_t b)
-{
-    return static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
-}
-
 } // namespace orvane::catalogue::ascii_words

@@ -73,8 +73,10 @@ int FoldedCompareFrom(const SortKeyReader& keys, const ListEntry& a, const ListE
             const std::uint64_t foldedX = ascii_words::FoldAscii(wordX);
             const std::uint64_t foldedY = ascii_words::FoldAscii(wordY);
             if (foldedX != foldedY) {
-                const std::size_t at = ascii_words::FirstDifference(foldedX, foldedY);
-                return (foldedX >> (8 * at) & 0xFF) < (foldedY >> (8 * at) & 0xFF) ? -1 : 1;
+                return ascii_words::FirstByteHighest(foldedX) <
+                               ascii_words::FirstByteHighest(foldedY)
+                           ? -1
+                           : 1;
             }
         }
     }

@@ -5,10 +5,11 @@
 // scans every distinct solve once, on as many threads as the machine has processors. It then
 // reads the index files again for the titles whose solve holds the text, each at its first line
 // in its collection (the one a load finds), and reports the solve for each title that shares it
-// (solve_catalogue.h). The scan only counts; the matched lines of a solve are taken when its
-// titles are reported, from the solve read once more, so they are never all held at once. The text
-// scanned is the text the viewer shows after a load that succeeds: the blocks descrambled and the
-// last block trimmed of blanks at both ends, never the fill. Nothing is written.
+// (solve_catalogue.h). The scan only finds which solves hold the text (and counts their matches
+// when no line is asked for); the matched lines of a solve are taken when its titles are reported,
+// from the solve read once more, so they are never all held at once. The text scanned is the text
+// the viewer shows after a load that succeeds: the blocks descrambled and the last block trimmed
+// of blanks at both ends, never the fill. Nothing is written.
 
 #include "collections.h"
 
