@@ -11,10 +11,9 @@
 namespace orvane::platform
 {
 
-ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new ListBoxModel(this))
+ListBox::ListBox(QWidget* parent) : UniformListView(parent), model_(new ListBoxModel(this))
 {
     setModel(model_);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,7 +134,7 @@ void ListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    UniformListView::keyPressEvent(event);
 }
 
 // With nothing selected the list has no place to move from, whatever entry carries the focus
@@ -167,12 +166,12 @@ bool ListBox::SelectFirstMove(int key)
 void ListBox::showEvent(QShowEvent* event)
 {
     model_->Publish();
-    QListView::showEvent(event);
+    UniformListView::showEvent(event);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    UniformListView::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid())
         return;
     // A copy is called: the handler may replace itself or destroy the box.

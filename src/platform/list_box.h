@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "platform/uniform_list_view.h"
+
 #include <functional>
 #include <span>
 #include <string_view>
@@ -15,16 +16,17 @@ class ListBoxModel;
 // A list box: AddItem appends (or, when sorted, keeps alphabetical order ignoring letter case,
 // equal entries in their order of arrival), List(i) counts from 0, Text is the selected entry or
 // empty. A row shows at most kLongestShownText characters of its entry (ShownText); List and
-// Text give the whole entry. Built on a model, so a catalogue of a million entries stays fast to
-// fill and scroll. The DblClick handler runs on a double-click on an entry; the KeyPress handler
-// gets the typed character's code (13 for Enter).
+// Text give the whole entry. Built on a model and a view that keeps nothing per row
+// (uniform_list_view.h), so a catalogue of a million entries stays fast to fill and scroll and
+// costs no memory to show beyond its entries. The DblClick handler runs on a double-click on an
+// entry; the KeyPress handler gets the typed character's code (13 for Enter).
 //
 // The entries go in and are read through the members below alone: the view underneath is a
 // private base, so nothing can hand it another model, read its rows before the entries added
 // meanwhile are put in place, or let it select more than one entry or edit one. What callers need
 // of the widget is named below; Widget() is the control itself, to place it, name it, show and
 // hide it, give it the focus and tie it to other widgets.
-class ListBox final : private QListView
+class ListBox final : private UniformListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListBox)
