@@ -1,13 +1,16 @@
 #include "catalogue/list_order.h"
 
 #include "catalogue/ansi_text.h"
-#include "catalogue/ascii_words.h"
+#include "catalogue/sort_keys.h"
 #include "catalogue/sort_slots.h"
 #include "database/ansi_fold.h"
 #include "database/large_memory.h"
+#include "database/parallel_jobs.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace orvane::catalogue
@@ -16,14 +19,18 @@ namespace orvane::catalogue
 namespace
 {
 
+using sorting::ChunkAt;
 using sorting::ChunkLess;
+using sorting::FoldedCompareFrom;
+using sorting::FoldedLessFrom;
 using sorting::GatherInOrder;
 using sorting::kChunkBytes;
+using sorting::kChunkCharacters;
+using sorting::NeedsTexts;
 using sorting::Slot;
 using sorting::SortByChunkBytes;
+using sorting::SortKeyReader;
 
-// Characters compared at once while sorting, a byte each in the top bits of a slot (sort_slots.h).
-constexpr std::size_t kChunkCharacters = 5;
 // The characters by which the sort parts the entries before it sorts each part.
 constexpr std::size_t kLeadBytes = 2;
 // A group of entries this small is finished by comparing the texts themselves.
@@ -33,109 +40,100 @@ constexpr std::size_t kSmallGroup = 16;
 constexpr std::size_t kRadixGroup = 256;
 // The least room for the byte passes, in slots (512 KiB).
 constexpr std::size_t kLeastScratch = std::size_t{1} << 16;
-// In a chunk, a sort key that may need more than a byte: it ends the chunk.
-constexpr std::uint64_t kBeyondByte = 0xFF;
+// A sort of at least this many entries shares its parts between two threads.
+constexpr std::size_t kSortOnTwoThreads = std::size_t{1} << 16;
 
-// Reads the characters of entries as their SortKey.
-class SortKeyReader final
-{
-public:
-    explicit SortKeyReader(EntryTexts texts) : texts_(texts), bytes_(ByteSortKeys()) {}
-
-    std::uint32_t At(const ListEntry& entry, std::size_t i) const
-    {
-        return entry.wide ? SortKey(texts_.Units(entry)[i]) : bytes_[texts_.Bytes(entry)[i]];
-    }
-    // The text of an entry kept as bytes.
-    const unsigned char* Bytes(const ListEntry& entry) const { return texts_.Bytes(entry); }
-
-private:
-    EntryTexts texts_;
-    const std::array<unsigned char, 256>& bytes_;
+// The slots from `begin` to `end`, which agree on their texts before `depth`.
+struct Group {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t depth;
 };
 
-// The order of two texts known to agree before `depth`: below 0 when `a` comes first, 0 when they
-// are equal, above 0 when `b` comes first.
-int FoldedCompareFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
-                      std::size_t depth)
+// Puts groups of slots in order of their entries' texts, one part of the entries at a time, each
+// with every group within it that agrees on its chunks; with room of its own for the byte passes,
+// so that two of them can sort parts of the same slots at once.
+class GroupSorter final
 {
-    const std::size_t common = std::min(a.length, b.length);
-    std::size_t i = depth;
-    if (!a.wide && !b.wide) {
-        // Eight characters at a time while both are ASCII, whose keys are their folded bytes.
-        const unsigned char* const x = keys.Bytes(a);
-        const unsigned char* const y = keys.Bytes(b);
-        for (; i + 8 <= common; i += 8) {
-            const std::uint64_t wordX = ascii_words::Load(x + i, 8);
-            const std::uint64_t wordY = ascii_words::Load(y + i, 8);
-            if (!ascii_words::IsAscii(wordX | wordY))
-                break;
-            const std::uint64_t foldedX = ascii_words::FoldAscii(wordX);
-            const std::uint64_t foldedY = ascii_words::FoldAscii(wordY);
-            if (foldedX != foldedY) {
-                return ascii_words::FirstByteHighest(foldedX) <
-                               ascii_words::FirstByteHighest(foldedY)
-                           ? -1
-                           : 1;
+public:
+    GroupSorter(std::span<const ListEntry> entries, EntryTexts texts, std::span<Slot> ranks,
+                std::size_t scratchSlots)
+        : entries_(entries), texts_(texts), keys_(texts), ranks_(ranks), scratchSlots_(scratchSlots)
+    {
+    }
+
+    void Sort(Group part);
+
+private:
+    // Slots in the order of their entries' texts from `depth` on, equal texts by position.
+    auto ByText(std::size_t depth) const
+    {
+        return [this, depth](const Slot& a, const Slot& b) {
+            const int order =
+                FoldedCompareFrom(keys_, entries_[a.Entry()], entries_[b.Entry()], depth);
+            return order != 0 ? order < 0 : a.Entry() < b.Entry();
+        };
+    }
+    // Room for the byte passes over `size` slots, taken when first needed; empty when there is
+    // not that much.
+    Slot* Scratch(std::size_t size)
+    {
+        if (size > scratchSlots_)
+            return nullptr;
+        if (scratch_.empty())
+            scratch_.resize(scratchSlots_);
+        return scratch_.data();
+    }
+
+    std::span<const ListEntry> entries_;
+    EntryTexts texts_;
+    SortKeyReader keys_;
+    std::span<Slot> ranks_;
+    std::size_t scratchSlots_;
+    std::vector<Slot, database::LargeAllocator<Slot>> scratch_;
+    std::vector<Group> pending_;
+};
+
+void GroupSorter::Sort(Group part)
+{
+    pending_.push_back(part);
+    while (!pending_.empty()) {
+        const Group group = pending_.back();
+        pending_.pop_back();
+        Slot* const first = ranks_.data() + group.begin;
+        Slot* const last = ranks_.data() + group.end;
+        const std::size_t size = group.end - group.begin;
+        if (size <= kSmallGroup) {
+            std::sort(first, last, ByText(group.depth));
+            continue;
+        }
+
+        if (Slot* const scratch = size >= kRadixGroup ? Scratch(size) : nullptr) {
+            SortByChunkBytes(first, last, scratch);
+        } else {
+            std::sort(first, last, ChunkLess);
+        }
+        for (Slot* run = first; run != last;) {
+            const std::uint64_t chunk = run->Chunk();
+            Slot* const runEnd = std::find_if(
+                run, last, [chunk](const Slot& slot) { return slot.Chunk() != chunk; });
+            if (runEnd - run > 1) {
+                if (NeedsTexts(chunk)) {
+                    std::sort(run, runEnd, ByText(group.depth));
+                } else {
+                    const std::size_t next = group.depth + kChunkCharacters;
+                    for (Slot* slot = run; slot != runEnd; ++slot) {
+                        if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
+                            PrefetchText(texts_, entries_[(slot + kReadAhead)->Entry()], next);
+                        slot->SetChunk(ChunkAt(keys_, entries_[slot->Entry()], next));
+                    }
+                    pending_.push_back({static_cast<std::size_t>(run - ranks_.data()),
+                                        static_cast<std::size_t>(runEnd - ranks_.data()), next});
+                }
             }
+            run = runEnd;
         }
     }
-    for (; i < common; ++i) {
-        const std::uint32_t x = keys.At(a, i);
-        const std::uint32_t y = keys.At(b, i);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
-}
-
-// FoldedLess for texts known to agree before `depth`.
-bool FoldedLessFrom(const SortKeyReader& keys, const ListEntry& a, const ListEntry& b,
-                    std::size_t depth)
-{
-    return FoldedCompareFrom(keys, a, b, depth) < 0;
-}
-
-// The sort keys of the five characters (or the `characters` first) from `depth` on, a byte each,
-// the first in the highest bits, 0 past the end and in the bits below the five bytes: numbers in
-// the order of the texts they begin. A
-// key of 0xFF or more is written as 0xFF and ends the chunk with zeros. Texts with equal chunks
-// agree on those characters unless the chunk's last byte is 0 (the texts end, or hold a character
-// 0) or 0xFF; then only the texts themselves settle their order.
-std::uint64_t ChunkAt(const SortKeyReader& keys, const ListEntry& entry, std::size_t depth,
-                      std::size_t characters = kChunkCharacters)
-{
-    const std::size_t end = std::min<std::size_t>(entry.length, depth + characters);
-    if (end <= depth)
-        return 0;
-    if (!entry.wide) {
-        // ASCII characters as one word: folded, the first byte moved to the highest bits.
-        const std::size_t count = end - depth;
-        const std::uint64_t word = ascii_words::Load(keys.Bytes(entry) + depth, count);
-        if (ascii_words::IsAscii(word))
-            return ascii_words::FirstByteHighest(ascii_words::FoldAscii(word));
-    }
-    std::uint64_t chunk = 0;
-    std::size_t i = depth;
-    for (; i < end; ++i) {
-        const std::uint32_t c = keys.At(entry, i);
-        if (c >= kBeyondByte) {
-            chunk = (chunk << 8) | kBeyondByte;
-            ++i;
-            break;
-        }
-        chunk = (chunk << 8) | c;
-    }
-    // Shifted so that the first character read is in the highest bits (a shift by the whole width
-    // would be undefined: a text with nothing left gives 0).
-    const std::size_t read = i - depth;
-    return read == 0 ? 0 : chunk << (8 * (kChunkBytes - read));
-}
-
-bool NeedsTexts(std::uint64_t chunk)
-{
-    const std::uint64_t last = chunk >> (8 * (kChunkBytes - kChunkCharacters)) & 0xFF;
-    return last == 0 || last == kBeyondByte;
 }
 
 } // namespace
@@ -176,7 +174,8 @@ bool FoldedLess::operator()(const ListEntry& a, const ListEntry& b) const
 // are first laid out already parted by their first two characters (counted in one pass over the
 // entries and placed in a second, in order of arrival within each part), so that the byte passes
 // need room only for the largest part, not for all the entries; a part too large even for that is
-// sorted by comparison. The entries are then moved into order in place.
+// sorted by comparison. The entries are then moved into order in place. A large catalogue's parts
+// are shared between two threads, each with room of its own for the byte passes.
 void SortByFoldedText(std::span<ListEntry> entries, EntryTexts texts)
 {
     if (entries.empty())
@@ -198,12 +197,6 @@ void SortByFoldedText(std::span<ListEntry> entries, EntryTexts texts)
         }
         return;
     }
-    struct Group {
-        std::size_t begin;
-        std::size_t end;
-        std::size_t depth;
-    };
-
     const SortKeyReader keys(texts);
     std::vector<Slot, database::LargeAllocator<Slot>> ranks(entries.size());
     const auto leadOf = [](std::uint64_t chunk) {
@@ -236,53 +229,19 @@ void SortByFoldedText(std::span<ListEntry> entries, EntryTexts texts)
     const std::size_t scratchSlots =
         largest >= kRadixGroup ? std::min(largest, std::max(kLeastScratch, entries.size() / 16))
                                : 0;
-    std::vector<Slot, database::LargeAllocator<Slot>> scratch(scratchSlots);
 
-    const auto byText = [&](std::size_t depth) {
-        return [&keys, &entries, depth](const Slot& a, const Slot& b) {
-            const int order =
-                FoldedCompareFrom(keys, entries[a.Entry()], entries[b.Entry()], depth);
-            return order != 0 ? order < 0 : a.Entry() < b.Entry();
-        };
+    // The parts are sorted apart from each other: for a large catalogue on two threads, each
+    // taking the largest part left next, so that neither waits long for the other at the end.
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.end - a.begin > b.end - b.begin; });
+    std::atomic<std::size_t> next{0};
+    const auto sortParts = [&] {
+        GroupSorter sorter(entries, texts, ranks, scratchSlots);
+        for (std::size_t part = next++; part < groups.size(); part = next++)
+            sorter.Sort(groups[part]);
     };
-    while (!groups.empty()) {
-        const Group group = groups.back();
-        groups.pop_back();
-        const auto first = ranks.begin() + static_cast<std::ptrdiff_t>(group.begin);
-        const auto last = ranks.begin() + static_cast<std::ptrdiff_t>(group.end);
-        const std::size_t size = group.end - group.begin;
-        if (size <= kSmallGroup) {
-            std::sort(first, last, byText(group.depth));
-            continue;
-        }
-
-        if (size >= kRadixGroup && size <= scratch.size()) {
-            SortByChunkBytes(&*first, &*first + (last - first), scratch.data());
-        } else {
-            std::sort(first, last, ChunkLess);
-        }
-        for (auto run = first; run != last;) {
-            const std::uint64_t chunk = run->Chunk();
-            const auto runEnd = std::find_if(
-                run, last, [chunk](const Slot& slot) { return slot.Chunk() != chunk; });
-            if (runEnd - run > 1) {
-                if (NeedsTexts(chunk)) {
-                    std::sort(run, runEnd, byText(group.depth));
-                } else {
-                    const std::size_t next = group.depth + kChunkCharacters;
-                    for (auto slot = run; slot != runEnd; ++slot) {
-                        if (runEnd - slot > static_cast<std::ptrdiff_t>(kReadAhead))
-                            PrefetchText(texts, entries[(slot + kReadAhead)->Entry()], next);
-                        slot->SetChunk(ChunkAt(keys, entries[slot->Entry()], next));
-                    }
-                    groups.push_back({static_cast<std::size_t>(run - ranks.begin()),
-                                      static_cast<std::size_t>(runEnd - ranks.begin()), next});
-                }
-            }
-            run = runEnd;
-        }
-    }
-    scratch = {};
+    const std::array<std::function<void()>, 2> sorters{sortParts, sortParts};
+    database::RunJobs(sorters, entries.size() >= kSortOnTwoThreads);
 
     GatherInOrder(entries, ranks);
 }

@@ -8,8 +8,9 @@
 // numbers are laid out already parted by their first two characters (a stable counting pass), each
 // large part is put in order of its numbers a byte at a time (least-significant-digit radix sort,
 // a stable counting pass per byte) and each small one by comparison, and each group that agrees on
-// its five characters goes on with the next five. The entries are then moved into their places
-// in place (gather by a permutation, through a block kept in the room of the numbers).
+// its five characters goes on with the next five. The parts of a large catalogue are shared
+// between two threads, each taking the largest part left. The entries are then moved into their
+// places in place (gather by a permutation, through a block kept in the room of the numbers).
 
 #include "catalogue/list_entry.h"
 

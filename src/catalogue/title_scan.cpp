@@ -4,15 +4,14 @@
 
 #include "catalogue/key_pair_search.h"
 #include "catalogue/title_finder.h"
+#include "database/parallel_jobs.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cassert>
-#include <exception>
-#include <system_error>
-#include <thread>
+#include <functional>
 
 namespace orvane::catalogue
 {
@@ -74,42 +73,6 @@ struct FoldedFinder::HitSlots {
 
 namespace
 {
-
-// Runs `first` here and `second` on a thread of its own, when `twoThreads` and a thread can be
-// had, and returns once both are done; otherwise runs both here, one after the other.
-template <typename First, typename Second>
-void RunBoth(bool twoThreads, const First& first, const Second& second)
-{
-    if (!twoThreads) {
-        first();
-        second();
-        return;
-    }
-    std::exception_ptr failure;
-    std::thread other;
-    try {
-        other = std::thread([&second, &failure] {
-            try {
-                second();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        first();
-        second();
-        return;
-    }
-    try {
-        first();
-    } catch (...) {
-        other.join();
-        throw;
-    }
-    other.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 // A part of a run to scan: the places from `from` up to `to`, in a run that ends at `end`.
 struct RunPart {
@@ -223,16 +186,18 @@ void FoldedFinder::FindIn(std::span<const ListEntry> entries, std::span<const Te
                 MarkMatches(piece.from, piece.to, piece.end, slots);
         };
     };
-    RunBoth(twoThreads, scan(parts[0]), scan(parts[1]));
+    const std::array<std::function<void()>, 2> scans{scan(parts[0]), scan(parts[1])};
+    database::RunJobs(scans, twoThreads);
     if (!slots.any.load(std::memory_order_relaxed) && wideEntries == 0)
         return;
 
     // The entries, in two halves whose rows are joined in order.
     const std::size_t middle = entries.size() / 2;
     std::vector<int> later;
-    RunBoth(
-        twoThreads, [&] { CheckEntries(entries, 0, middle, slots, rows); },
-        [&] { CheckEntries(entries, middle, entries.size(), slots, later); });
+    const std::array<std::function<void()>, 2> checks{
+        [&] { CheckEntries(entries, 0, middle, slots, rows); },
+        [&] { CheckEntries(entries, middle, entries.size(), slots, later); }};
+    database::RunJobs(checks, twoThreads);
     rows.insert(rows.end(), later.begin(), later.end());
 }
 

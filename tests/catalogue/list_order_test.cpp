@@ -133,6 +133,11 @@ void ListOrderTest::sortMovesEntriesAsAPlainStableSortDoes_data()
     QStringList beyondByte = RandomTexts(random, 400, u"\u03A9"_s, u"a\u0100\u03A9"_s);
     beyondByte += RandomTexts(random, 400, u"\u0100"_s, u"a\u03C9"_s);
     std::shuffle(beyondByte.begin(), beyondByte.end(), random);
+    QStringList manyParts;
+    for (char16_t lead = u'a'; lead <= u'z'; ++lead) {
+        manyParts += RandomTexts(random, 3'000, QChar(lead) + u"mber Adventure"_s, u"aAbB "_s);
+    }
+    std::shuffle(manyParts.begin(), manyParts.end(), random);
 
     QTest::newRow("one entry") << QStringList{u"b"_s};
     QTest::newRow("two entries out of order") << QStringList{u"b"_s, u"A"_s};
@@ -146,6 +151,9 @@ void ListOrderTest::sortMovesEntriesAsAPlainStableSortDoes_data()
     // that part is sorted by comparison, its groups a byte at a time.
     QTest::newRow("one part larger than the room for the byte passes")
         << RandomTexts(random, 70'000, u"ZZ"_s, u"aAbBc"_s);
+    // Enough entries for the parts to be shared between two threads, in parts of equal size that
+    // agree on their first fifteen characters.
+    QTest::newRow("many parts sorted on two threads") << manyParts;
 }
 
 void ListOrderTest::sortMovesEntriesAsAPlainStableSortDoes()
