@@ -3,11 +3,17 @@
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace orvane::database
@@ -276,6 +282,147 @@ TEST(LoadCollectionsTest, LinesAcrossChunkBoundaries)
         ASSERT_EQ(usual.titles[0].size(), lines + 2) << "CR at " << crAt;
         EXPECT_EQ(usual.titles[0][lines], last);
         EXPECT_EQ(usual.titles[0][lines + 1], "end");
+    }
+}
+
+// Takes both collections at once: keeps each collection's titles and bar values apart, and notes
+// any call that comes on another thread than the one that loads, but the second's titles.
+class ConcurrentCatalogue final : public CatalogueSink
+{
+public:
+    bool TakesCollectionsAtOnce() const override { return true; }
+    void ExpectIndexBytes(CollectionId /*collection*/, std::uint64_t /*indexBytes*/) override
+    {
+        OnLoadingThread();
+    }
+    void AddTitle(CollectionId collection, std::string_view title) override
+    {
+        const std::size_t slot = static_cast<std::size_t>(collection) - 1;
+        if (slot == 0) {
+            OnLoadingThread();
+        } else {
+            secondThread = std::this_thread::get_id();
+        }
+        titles[slot].emplace_back(title);
+        if (titles[slot].size() == throwAt[slot]) {
+            throw std::bad_alloc();
+        }
+        if (slot == 1 && titles[slot].size() == waitForBarAt) {
+            // Held until the loading thread has shown how far the file has come (or long enough
+            // to fail the test rather than hang it).
+            for (int waited = 0; !secondBarMoved && waited < 10'000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    void SetProgress(CollectionId collection, float value) override
+    {
+        OnLoadingThread();
+        values[static_cast<int>(collection) - 1].push_back(value);
+        if (collection == CollectionId::LtoZ) {
+            secondBarMoved = true;
+        }
+    }
+    void ReadFailed(CollectionId collection, std::string_view why) override
+    {
+        OnLoadingThread();
+        failures.push_back(std::to_string(static_cast<int>(collection)) + ": " + std::string(why));
+    }
+
+    const std::thread::id loadingThread = std::this_thread::get_id();
+    std::thread::id secondThread;
+    bool offThread = false;
+    std::size_t throwAt[2] = {0, 0}; // the title whose arrival throws, counted from 1; 0: none
+    // The second collection's title, counted from 1, after which its thread waits for its bar to
+    // be set; 0: none.
+    std::size_t waitForBarAt = 0;
+    std::atomic<bool> secondBarMoved{false};
+    std::vector<std::string> titles[2];
+    std::vector<float> values[2];
+    std::vector<std::string> failures;
+
+private:
+    void OnLoadingThread()
+    {
+        if (std::this_thread::get_id() != loadingThread) {
+            offThread = true;
+        }
+    }
+};
+
+// Read at once, the two files give the same titles, the same last bar values and the same
+// failures as read in one pass; each bar only moves forward, the second's before its file is read
+// whole too; and only the second's titles come on another thread. A load that fails holds part of
+// the titles, as many as each thread read before it stopped.
+TEST(LoadCollectionsTest, BothFilesReadAtOnceGiveWhatOnePassGives)
+{
+    struct Case {
+        const char* name;
+        int aToK; // lines; below 0: no file
+        int lToZ;
+    };
+    const Case cases[] = {
+        {"both short", 2, 3},         {"second past its scale", 319, 500},
+        {"second long", 5, 5000},     {"first long", 5000, 5},
+        {"both empty", 0, 0},         {"A to K index gone", -1, 3},
+        {"L to Z index gone", 3, -1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FixtureDatabase db;
+        const std::pair<const char*, int> files[] = {{"ibm_a-k.map", test.aToK},
+                                                     {"ibm_l-z.map", test.lToZ}};
+        for (const auto& [file, lines] : files) {
+            if (lines >= 0) {
+                db.Write(file, Lines(lines, file[4] == 'a' ? "A" : "L"));
+            } else {
+                db.Remove(file);
+            }
+        }
+        RecordingCatalogue onePass;
+        const auto onePassFailed = LoadCollections(onePass, db.Root());
+        ConcurrentCatalogue atOnce;
+        // A long second file waits, a few lines in, until its bar has moved.
+        atOnce.waitForBarAt = test.lToZ >= 5000 ? 3 : 0;
+
+        EXPECT_EQ(LoadCollections(atOnce, db.Root()), onePassFailed);
+
+        EXPECT_EQ(atOnce.failures, onePass.failures);
+        EXPECT_FALSE(atOnce.offThread);
+        if (onePassFailed) {
+            continue;
+        }
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(atOnce.titles[slot], onePass.titles[slot]) << "collection " << slot + 1;
+            const std::vector<float>& values = atOnce.values[slot];
+            EXPECT_EQ(values.empty() ? -1.0f : values.back(), onePass.last[slot]);
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        }
+        if (test.lToZ > 0) {
+            EXPECT_NE(atOnce.secondThread, atOnce.loadingThread);
+        }
+        if (atOnce.waitForBarAt != 0) {
+            ASSERT_GE(atOnce.values[1].size(), 2U) << "the second bar moved only at its end";
+            EXPECT_LT(atOnce.values[1].front(), atOnce.values[1].back());
+        }
+    }
+}
+
+// An exception thrown as a title arrives ends the load and reaches its caller, from either
+// thread, with the other thread ended too.
+TEST(LoadCollectionsTest, ExceptionOnEitherThreadReachesTheCaller)
+{
+    for (const int slot : {0, 1}) {
+        SCOPED_TRACE(slot == 0 ? "first collection" : "second collection");
+        FixtureDatabase db;
+        db.Write("ibm_a-k.map", Lines(3000, "A"));
+        db.Write("ibm_l-z.map", Lines(3000, "L"));
+        ConcurrentCatalogue catalogue;
+        catalogue.throwAt[slot] = 10;
+
+        EXPECT_THROW(LoadCollections(catalogue, db.Root()), std::bad_alloc);
+
+        EXPECT_EQ(catalogue.titles[slot].size(), 10U);
     }
 }
 
