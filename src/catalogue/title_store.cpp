@@ -140,6 +140,17 @@ void TitleStore::ReleaseUnusedRoom()
                             (entries_.capacity() - entries_.size()) * sizeof(ListEntry));
 }
 
+void TitleStore::Swap(TitleStore& other) noexcept
+{
+    std::swap(arena_, other.arena_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(used_, other.used_);
+    entries_.swap(other.entries_);
+    std::swap(wideCount_, other.wideCount_);
+    std::swap(sortedCount_, other.sortedCount_);
+    std::swap(roomReserved_, other.roomReserved_);
+}
+
 void TitleStore::Clear()
 {
     entries_.clear();

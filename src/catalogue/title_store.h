@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane::catalogue
@@ -33,6 +34,15 @@ public:
     TitleStore() = default;
     TitleStore(const TitleStore&) = delete;
     TitleStore& operator=(const TitleStore&) = delete;
+    // A store filled apart (on a thread of its own, say) can be handed on whole; the one moved
+    // from is left empty.
+    TitleStore(TitleStore&& other) noexcept { Swap(other); }
+    TitleStore& operator=(TitleStore&& other) noexcept
+    {
+        TitleStore taken(std::move(other));
+        Swap(taken);
+        return *this;
+    }
 
     void Append(QStringView text);
     // Appends the title of Windows-1252 bytes `bytes` (as Append(FromAnsi(bytes)) would).
@@ -66,6 +76,7 @@ public:
     std::vector<int> FindFolded(std::u16string_view folded) const;
 
 private:
+    void Swap(TitleStore& other) noexcept;
     // Room for `bytes` bytes in a row (one at least), at an offset that is a multiple of
     // `alignment`: that offset.
     std::size_t Reserve(std::size_t bytes, std::size_t alignment);

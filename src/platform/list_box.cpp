@@ -48,6 +48,11 @@ void ListBox::AddItemsOf(const ListBox& from, std::span<const int> indexes)
     model_->AppendRowsOf(*from.model_, indexes);
 }
 
+void ListBox::TakeAnsiItems(catalogue::TitleStore&& items)
+{
+    model_->TakeTitles(std::move(items));
+}
+
 void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
 {
     model_->ReserveRoom(items, bytes);

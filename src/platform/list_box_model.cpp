@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace orvane::platform
 {
@@ -32,6 +33,21 @@ void ListBoxModel::AppendAnsi(std::string_view bytes)
 void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> rows)
 {
     titles_.AppendRowsOf(from.titles_, rows);
+    Added();
+}
+
+void ListBoxModel::TakeTitles(catalogue::TitleStore&& titles)
+{
+    if (titles.Count() == 0)
+        return;
+    if (titles_.Count() == 0) {
+        titles_ = std::move(titles);
+    } else {
+        std::vector<int> rows(titles.Count());
+        std::iota(rows.begin(), rows.end(), 0);
+        titles_.AppendRowsOf(titles, rows);
+        titles.Clear();
+    }
     Added();
 }
 

@@ -33,6 +33,8 @@ public:
     // Appends the entries of `from` at `rows` (of its view; call its Publish first), in that
     // order, copied as they are kept there, without making text of them.
     void AppendRowsOf(const ListBoxModel& from, std::span<const int> rows);
+    // Appends the entries of `titles`, taking the store itself when this model holds none.
+    void TakeTitles(catalogue::TitleStore&& titles);
     // Takes room for `count` more entries and `bytes` more bytes of text in one piece each.
     void ReserveRoom(std::size_t count, std::size_t bytes);
     void GiveBackUnusedRoom() { titles_.ReleaseUnusedRoom(); }

@@ -1,5 +1,6 @@
 #include "windows/title_screen.h"
 
+#include "catalogue/title_store.h"
 #include "database/collection_loader.h"
 #include "database/index_record.h"
 #include "platform/list_box.h"
@@ -65,23 +66,26 @@ public:
     {
     }
 
+    // Each collection's titles go to a store of their own, which no window touches until the
+    // load is over: the two index files can be read at once.
+    bool TakesCollectionsAtOnce() const override { return true; }
+
     void ExpectIndexBytes(database::CollectionId collection, std::uint64_t indexBytes) override
     {
         // Every line holds its title from a fixed column on, so the titles hold less than the
         // index and there are no more of them than lines that long.
         constexpr std::uint64_t kShortestTitledLine = database::index_columns::kTitleStart + 1;
-        catalogue_.CatalogueList(collection)
-            ->ReserveAnsiItems(indexBytes / kShortestTitledLine, indexBytes);
+        titles_[SlotOf(collection)].store.ReserveRoom(indexBytes / kShortestTitledLine, indexBytes);
     }
 
     void AddTitle(database::CollectionId collection, std::string_view title) override
     {
-        catalogue_.CatalogueList(collection)->AddAnsiItem(title);
+        titles_[SlotOf(collection)].store.AppendAnsi(title);
     }
 
     void SetProgress(database::CollectionId collection, float value) override
     {
-        bars_[BarOf(collection)].SetValue(value);
+        bars_[SlotOf(collection)].SetValue(value);
     }
 
     void ReadFailed(database::CollectionId collection, std::string_view why) override
@@ -91,14 +95,39 @@ public:
             << "could not all be read:" << QString::fromStdString(std::string(why));
     }
 
+    // Once the load is over: each list takes its collection's titles.
+    void FillLists()
+    {
+        for (const database::Collection& collection : database::kCollections) {
+            catalogue_.CatalogueList(collection.id)
+                ->TakeAnsiItems(std::move(titles_[SlotOf(collection.id)].store));
+        }
+    }
+
+    // Lets go of the titles read.
+    void Drop()
+    {
+        for (Titles& titles : titles_) {
+            titles.store.Clear();
+        }
+    }
+
 private:
-    // ProgressBar3 reads the A to K index, ProgressBar4 the L to Z one.
-    static std::size_t BarOf(database::CollectionId collection)
+    // The A to K collection's titles and bar (ProgressBar3) first, then the L to Z one's
+    // (ProgressBar4).
+    static std::size_t SlotOf(database::CollectionId collection)
     {
         return collection == database::CollectionId::AtoK ? 0 : 1;
     }
 
+    // A collection's titles, on cache lines of their own: the two stores are filled on two
+    // threads at once, and each writes its own counts at every title.
+    struct alignas(64) Titles {
+        catalogue::TitleStore store;
+    };
+
     Form1& catalogue_;
+    std::array<Titles, 2> titles_;
     std::array<ProgressPainter, 2> bars_;
 };
 
@@ -195,6 +224,7 @@ void Form4::Command2_Click()
         // The catalogues take more memory than the system gives (an index of millions of short
         // lines under a memory limit): what they hold goes first, so the message can be shown,
         // and the program ends as for an index it cannot read.
+        filler.Drop();
         Form1::Unload();
         qCDebug(platform::LoadingLog) << "the titles did not fit in the memory the system gives";
         platform::MsgBox(OutOfMemoryMessage(), platform::kButtonsOk);
@@ -208,6 +238,7 @@ void Form4::Command2_Click()
         platform::EndProgram(kIndexReadFailedStatus);
         return;
     }
+    filler.FillLists();
     // The room each catalogue took up front and did not fill goes back before the first one is
     // sorted, which takes room of its own.
     for (const database::Collection& collection : database::kCollections) {

@@ -1,5 +1,6 @@
 #include "catalogue/ansi_text.h"
 #include "catalogue/title_finder.h"
+#include "catalogue/title_store.h"
 #include "list_entries.h"
 #include "platform/list_box.h"
 #include "platform/shown_text.h"
@@ -97,6 +98,8 @@ private slots:
     void unsortedKeepsTheOrderOfArrival();
     void ansiItemsAreTheTextsOfTheirBytes();
     void itemsOfAnotherListAreCopiedAsItKeepsThem();
+    void itemsOfAStoreFilledApartAreTakenInOrder_data();
+    void itemsOfAStoreFilledApartAreTakenInOrder();
     void itemsBeyondTheRoomReservedStillFit_data();
     void itemsBeyondTheRoomReservedStillFit();
     void entriesOutliveTheRoomGivenBackOnARead_data();
@@ -309,6 +312,44 @@ void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
     }
     QCOMPARE(Entries(to), expected);
     QCOMPARE(Rows(to).size(), expected.size());
+}
+
+void ListBoxTest::itemsOfAStoreFilledApartAreTakenInOrder_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QStringList>("already");
+    QTest::newRow("empty list, taken whole") << false << QStringList();
+    QTest::newRow("empty sorted list, taken whole") << true << QStringList();
+    QTest::newRow("list with entries, copied after them") << false << QStringList{u"first"_s};
+    QTest::newRow("sorted list with entries, merged") << true << QStringList{u"Myst"_s, u"bard"_s};
+}
+
+// The titles of a store filled apart from the list (as the catalogues are, on two threads) become
+// the list's entries as AddAnsiItem of each would make them, and the store is left empty.
+void ListBoxTest::itemsOfAStoreFilledApartAreTakenInOrder()
+{
+    QFETCH(bool, sorted);
+    QFETCH(QStringList, already);
+    // A byte above 127 (\x8A, a capital S with caron), and an empty title.
+    const std::string titles[] = {"Zork", std::string(1, '\x8A') + "kola", "", "arcade", "Loom"};
+    orvane::catalogue::TitleStore store;
+    ListBox expected;
+    expected.SetSorted(sorted);
+    AddAll(expected, already);
+    for (const std::string& title : titles) {
+        store.AppendAnsi(title);
+        expected.AddAnsiItem(title);
+    }
+    ListBox list;
+    list.SetSorted(sorted);
+    AddAll(list, already);
+
+    list.TakeAnsiItems(std::move(store));
+
+    QCOMPARE(Entries(list), Entries(expected));
+    QCOMPARE(Rows(list), Rows(expected));
+    // The store moved from is left empty, as TakeAnsiItems promises.
+    QCOMPARE(store.Count(), std::size_t{0}); // NOLINT(bugprone-use-after-move)
 }
 
 // Room reserved up front, then entries added that fit it, fill it exactly, or overflow it in
