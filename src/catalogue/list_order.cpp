@@ -33,8 +33,6 @@ using sorting::SortKeyReader;
 
 // The characters by which the sort parts the entries before it sorts each part.
 constexpr std::size_t kLeadBytes = 2;
-// A group of entries this small is finished by comparing the texts themselves.
-constexpr std::size_t kSmallGroup = 16;
 // A group of entries at least this large is put in the order of its chunks a byte at a time
 // (a radix sort); a smaller one by comparing them.
 constexpr std::size_t kRadixGroup = 256;
@@ -103,11 +101,6 @@ void GroupSorter::Sort(Group part)
         Slot* const first = ranks_.data() + group.begin;
         Slot* const last = ranks_.data() + group.end;
         const std::size_t size = group.end - group.begin;
-        if (size <= kSmallGroup) {
-            std::sort(first, last, ByText(group.depth));
-            continue;
-        }
-
         if (Slot* const scratch = size >= kRadixGroup ? Scratch(size) : nullptr) {
             SortByChunkBytes(first, last, scratch);
         } else {
