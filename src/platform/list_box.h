@@ -44,9 +44,9 @@ public:
     // AddItem of the entries of `from` at `indexes`, in that order (AddItem(from.List(i)) for
     // each), copied as `from` keeps them.
     void AddItemsOf(const ListBox& from, std::span<const int> indexes);
-    // AddAnsiItem of every title of `items`, a store filled apart from the list (on a thread of
-    // its own, say), in its order; the store is taken whole when the list holds nothing, and is
-    // left empty.
+    // The titles of `items`, a store filled apart from the list (on a thread of its own, say),
+    // added in its order as AddItem would add them; the store is taken whole when the list holds
+    // nothing, and is left empty.
     void TakeAnsiItems(catalogue::TitleStore&& items);
     // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
     // (only the part written is ever touched); more entries than that still fit.
