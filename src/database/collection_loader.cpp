@@ -8,7 +8,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,7 +23,8 @@ namespace
 using Indexes = std::array<IndexLineReader, 2>;
 
 // How many of its own lines the calling thread reads between looks at how far the second file
-// has come, and how long it waits between looks once its own file is read.
+// has come, and how long it waits between looks once its own file is read (it wakes at once when
+// the second file is read too).
 constexpr std::int64_t kLinesBetweenLooks = 64;
 constexpr std::chrono::milliseconds kWaitBetweenLooks{1};
 
@@ -70,7 +73,9 @@ bool ReadAtOnce(CatalogueSink& sink, Indexes& indexes)
     // The second file's lines read so far, on a cache line of its own: written at every line, it
     // would otherwise take `stop` with it from the calling thread's cache each time.
     alignas(64) std::atomic<std::int64_t> secondLines{0};
-    std::atomic<bool> secondDone{false};
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool secondDone = false; // guarded by doneMutex
     std::exception_ptr secondFailure;
 
     std::thread reader;
@@ -94,7 +99,11 @@ bool ReadAtOnce(CatalogueSink& sink, Indexes& indexes)
                 stop.store(true, std::memory_order_relaxed);
             }
             secondLines.store(count, std::memory_order_relaxed);
-            secondDone.store(true, std::memory_order_release);
+            {
+                const std::lock_guard lock(doneMutex);
+                secondDone = true;
+            }
+            doneChanged.notify_one();
         });
     } catch (const std::system_error&) {
         return false;
@@ -124,9 +133,12 @@ bool ReadAtOnce(CatalogueSink& sink, Indexes& indexes)
             stop.store(true, std::memory_order_relaxed);
         }
         // The second bar goes on moving until its file is read too.
-        while (!secondDone.load(std::memory_order_acquire)) {
+        for (;;) {
             showSecond();
-            std::this_thread::sleep_for(kWaitBetweenLooks);
+            std::unique_lock lock(doneMutex);
+            if (doneChanged.wait_for(lock, kWaitBetweenLooks, [&] { return secondDone; })) {
+                break;
+            }
         }
     } catch (...) {
         stop.store(true, std::memory_order_relaxed);
