@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,9 +30,15 @@ inline constexpr std::array<Collection, 2> kCollections{{
      "IBM - &L Through Z Collection", "View Solves L-Z"},
 }};
 
+// Where a collection stands in kCollections: 0 for A to K, 1 for L to Z.
+constexpr std::size_t CollectionIndex(CollectionId id)
+{
+    return id == CollectionId::AtoK ? 0 : 1;
+}
+
 constexpr const Collection& CollectionFor(CollectionId id)
 {
-    return id == CollectionId::AtoK ? kCollections[0] : kCollections[1];
+    return kCollections[CollectionIndex(id)];
 }
 
 inline constexpr std::string_view kDatabaseDir = "db";

@@ -75,17 +75,18 @@ public:
         // Every line holds its title from a fixed column on, so the titles hold less than the
         // index and there are no more of them than lines that long.
         constexpr std::uint64_t kShortestTitledLine = database::index_columns::kTitleStart + 1;
-        titles_[SlotOf(collection)].store.ReserveRoom(indexBytes / kShortestTitledLine, indexBytes);
+        titles_[database::CollectionIndex(collection)].store.ReserveRoom(
+            indexBytes / kShortestTitledLine, indexBytes);
     }
 
     void AddTitle(database::CollectionId collection, std::string_view title) override
     {
-        titles_[SlotOf(collection)].store.AppendAnsi(title);
+        titles_[database::CollectionIndex(collection)].store.AppendAnsi(title);
     }
 
     void SetProgress(database::CollectionId collection, float value) override
     {
-        bars_[SlotOf(collection)].SetValue(value);
+        bars_[database::CollectionIndex(collection)].SetValue(value);
     }
 
     void ReadFailed(database::CollectionId collection, std::string_view why) override
@@ -100,7 +101,7 @@ public:
     {
         for (const database::Collection& collection : database::kCollections) {
             catalogue_.CatalogueList(collection.id)
-                ->TakeAnsiItems(std::move(titles_[SlotOf(collection.id)].store));
+                ->TakeAnsiItems(std::move(titles_[database::CollectionIndex(collection.id)].store));
         }
     }
 
@@ -113,13 +114,6 @@ public:
     }
 
 private:
-    // The A to K collection's titles and bar (ProgressBar3) first, then the L to Z one's
-    // (ProgressBar4).
-    static std::size_t SlotOf(database::CollectionId collection)
-    {
-        return collection == database::CollectionId::AtoK ? 0 : 1;
-    }
-
     // A collection's titles, on cache lines of their own: the two stores are filled on two
     // threads at once, and each writes its own counts at every title.
     struct alignas(64) Titles {
@@ -127,6 +121,8 @@ private:
     };
 
     Form1& catalogue_;
+    // By collection (CollectionIndex): ProgressBar3 reads the A to K index, ProgressBar4 the L to
+    // Z one.
     std::array<Titles, 2> titles_;
     std::array<ProgressPainter, 2> bars_;
 };
