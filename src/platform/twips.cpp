@@ -59,6 +59,11 @@ bool Installed(const QString& family)
 // about those widths takes each one's place, so that the captions fit as they were laid out:
 // Liberation Serif has the widths of Times New Roman, and Liberation Sans is about as narrow as
 // MS Sans Serif. Without them the nearest families take their place.
+//
+// The viewer's fixed font is named rather than asked of the system: the system's fixed-pitch font
+// is whatever a desktop's packages made it (Noto Sans Mono, say, which the font system does not
+// flag as fixed pitch), while Liberation Mono and DejaVu Sans Mono give every character the
+// viewer shows, the accented letters and the box-drawing signs of old solves among them, one width.
 QFont MapFont(const QString& family, double points, bool bold, bool italic)
 {
     QFont font;
@@ -71,7 +76,10 @@ QFont MapFont(const QString& family, double points, bool bold, bool italic)
         const QString sans = u"Liberation Sans"_s;
         font = Installed(sans) ? QFont(sans) : QApplication::font();
     } else if (family.compare("Fixedsys"_L1, Qt::CaseInsensitive) == 0) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font = Installed(u"Liberation Mono"_s) ? QFont(u"Liberation Mono"_s)
+               : Installed(u"DejaVu Sans Mono"_s)
+                   ? QFont(u"DejaVu Sans Mono"_s)
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setStyleHint(QFont::TypeWriter);
     } else {
         font = QFont(family);

@@ -20,8 +20,8 @@ void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
 void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height);
 
 // The nearest installed font: "Times New Roman" becomes Liberation Serif (or another serif
-// family), "MS Sans Serif" Liberation Sans (or the system's user-interface font), "Fixedsys" the
-// system's fixed-pitch font.
+// family), "MS Sans Serif" Liberation Sans (or the system's user-interface font), "Fixedsys"
+// Liberation Mono (or DejaVu Sans Mono, or the system's fixed-pitch font).
 QFont MapFont(const QString& family, double points, bool bold = false, bool italic = false);
 
 } // namespace orvane::platform

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QWidget>
 
@@ -100,8 +101,17 @@ void TwipsTest::mapFont()
                  QFontDatabase::hasFamily(sans) ? sans : QApplication::font().family());
     }
     if (family == u"Fixedsys"_s) {
-        QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        QVERIFY(QFontInfo(font).fixedPitch());
+        // What the reader sees: every character the viewer shows takes one width, whatever fixed
+        // font the desktop's packages made the system's own.
+        const QFontMetricsF metrics(font);
+        const qreal width = metrics.horizontalAdvance(u"iiii"_s);
+        QVERIFY(width > 0);
+        for (const QString& text :
+             {u"WWWW"_s, u"\u00e9\u00e9\u00e9\u00e9"_s, u"\u2500\u2502\u2554\u2588"_s, u"1l|."_s}) {
+            QCOMPARE(metrics.horizontalAdvance(text), width);
+        }
+        if (QFontDatabase::hasFamily(u"Liberation Mono"_s))
+            QCOMPARE(QFontInfo(font).family(), u"Liberation Mono"_s);
     }
 }
 

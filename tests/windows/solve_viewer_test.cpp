@@ -7,6 +7,7 @@
 #include "windows/solve_viewer.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,7 +53,13 @@ void SolveViewerTest::freshViewerLayout()
     QVERIFY(viewer.Text1->Text().isEmpty());
     QVERIFY(viewer.Text1->isReadOnly());
     QCOMPARE(viewer.Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(QFontInfo(viewer.Text1->font()).fixedPitch());
+    // One width for every character, the narrowest and the widest, accented and box-drawing.
+    const QFontMetricsF metrics(viewer.Text1->font());
+    for (const QString& text : {QStringLiteral("WWWW"), QStringLiteral("\u00e9\u00e9\u00e9\u00e9"),
+                                QStringLiteral("\u2500\u2502\u2554\u2588")}) {
+        QCOMPARE(metrics.horizontalAdvance(text),
+                 metrics.horizontalAdvance(QStringLiteral("iiii")));
+    }
     QCOMPARE(viewer.Command2->text(), QStringLiteral("&Print Solve"));
     QCOMPARE(viewer.Command3->text(), QStringLiteral("&Search for text"));
     QCOMPARE(viewer.Command1->text(), QStringLiteral("&Cancel"));
@@ -62,7 +69,8 @@ void SolveViewerTest::freshViewerLayout()
     // The progress bar is shown and lies over the status line, which it hides.
     QVERIFY(viewer.ProgressBar1->isVisible());
     QVERIFY(viewer.ProgressBar1->geometry().contains(viewer.Label1->geometry()));
-    QCOMPARE(viewer.childAt(viewer.Label1->geometry().center()), viewer.ProgressBar1);
+    QCOMPARE(viewer.childAt(viewer.Label1->mapTo(&viewer, viewer.Label1->rect().center())),
+             viewer.ProgressBar1);
     // No minimise or maximise button; a fixed size.
     QVERIFY(!viewer.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!viewer.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
