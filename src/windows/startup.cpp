@@ -43,7 +43,14 @@ void UseClassicLook(const QApplication& application)
             QApplication::setStyle(classic);
         }
     }
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    QPalette colours = QApplication::style()->standardPalette();
+    // Selected text in the classic look's own colours, white on navy (16 : 1), rather than the
+    // desktop theme's highlight, which light text on a bright blue leaves hard to read.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    QApplication::setPalette(colours);
 }
 
 bool StartUp()

@@ -1,8 +1,10 @@
 // The windows' colours under a light and a dark desktop theme: the texts the windows draw in black
 // must stand out from the background they are drawn on, whatever palette the desktop hands out.
 
+#include "platform/list_box.h"
 #include "platform/text_box.h"
 #include "window_test_support.h"
+#include "windows/main_window.h"
 #include "windows/solve_viewer.h"
 #include "windows/startup.h"
 #include "windows/title_screen.h"
@@ -63,6 +65,9 @@ QPalette DarkDesktopPalette()
     dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
     dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
     dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    // Selected text: white on a bright blue.
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
     return dark;
 }
 
@@ -80,13 +85,24 @@ private slots:
 void PaletteTest::textsStandOutFromTheirBackground_data()
 {
     QTest::addColumn<QPalette>("desktop");
-    QTest::newRow("light desktop theme") << QPalette(QColor(0xf0, 0xf0, 0xf0));
-    QTest::newRow("dark desktop theme") << DarkDesktopPalette();
+    QTest::addColumn<QString>("style"); // one the user chose, or none
+    QTest::newRow("light desktop theme") << QPalette(QColor(0xf0, 0xf0, 0xf0)) << QString();
+    QTest::newRow("dark desktop theme") << DarkDesktopPalette() << QString();
+    QTest::newRow("a style of the user's own")
+        << QPalette(QColor(0xf0, 0xf0, 0xf0)) << QStringLiteral("Fusion");
 }
 
 void PaletteTest::textsStandOutFromTheirBackground()
 {
     QFETCH(QPalette, desktop);
+    QFETCH(QString, style);
+    // A style the user asks for is taken at start-up, before the program sets its look.
+    if (style.isEmpty()) {
+        qunsetenv("QT_STYLE_OVERRIDE");
+    } else {
+        qputenv("QT_STYLE_OVERRIDE", style.toLatin1());
+        QApplication::setStyle(style);
+    }
     WindowTestScope scope;
     scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("WWWW MMMM #### WWWW"));
     // The desktop's theme gives the application its palette before the program sets its look.
@@ -107,6 +123,30 @@ void PaletteTest::textsStandOutFromTheirBackground()
     QCOMPARE(viewer.Text1->Text(), QStringLiteral("WWWW MMMM #### WWWW"));
     const double textContrast = TextContrast(viewer.Text1->viewport());
     QVERIFY2(textContrast >= 4.5, qPrintable(QString::number(textContrast)));
+
+    // Selected text, as the viewer shows a match and a list its selected row, with the focus
+    // and without it.
+    viewer.Text1->SetSelection(0, 4);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QPalette& colours = viewer.Text1->Widget()->palette();
+        const double selected =
+            ContrastRatio(colours.color(group, QPalette::Highlight).rgb(),
+                          colours.color(group, QPalette::HighlightedText).rgb());
+        QVERIFY2(selected >= 4.5, qPrintable(QString::number(selected)));
+    }
+    QVERIFY(orvane::testing::EnterProgram());
+    orvane::platform::ListBox& list = *orvane::windows::Form1::Instance().List1;
+    list.SetListIndex(0);
+    QImage row = list.viewport()->grab(list.RowRect(0)).toImage();
+    // The row's background far from its text, against the text drawn on it.
+    const QRgb background = row.pixel(row.width() - 3, row.height() / 2);
+    double rowContrast = 1.0;
+    for (int y = 0; y < row.height(); ++y) {
+        for (int x = 0; x < row.width(); ++x) {
+            rowContrast = std::max(rowContrast, ContrastRatio(background, row.pixel(x, y)));
+        }
+    }
+    QVERIFY2(rowContrast >= 4.5, qPrintable(QString::number(rowContrast)));
 }
 
 QTEST_MAIN(PaletteTest)
