@@ -345,4 +345,37 @@ void UniformListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
+void UniformListView::TellRow(const QModelIndex& index, QAccessible::Event event)
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+        return;
+    // The list's accessible children are its cells, row by row.
+    QAccessibleEvent rowEvent(this, event);
+    rowEvent.setChild(index.row() * model()->columnCount(rootIndex()) + index.column());
+    QAccessible::updateAccessibility(&rowEvent);
+}
+
+void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (QAccessible::isActive())
+        TellRow(current, QAccessible::Focus);
+    // Past the list view's own, which would look the row up in its arrays of rows.
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+}
+
+// As the view underneath, the first row of what was selected and of what was let go; a range is
+// not walked row by row, so that clearing a long selection costs no more than a short one.
+void UniformListView::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        if (!selected.isEmpty())
+            TellRow(selected.first().topLeft(), QAccessible::SelectionAdd);
+        if (!deselected.isEmpty())
+            TellRow(deselected.first().topLeft(), QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected,
+                                        deselected); // NOLINT(bugprone-parent-virtual-call)
+}
+
 } // namespace orvane::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QListView>
 #include <QSize>
 #include <optional>
@@ -18,6 +19,10 @@ namespace orvane::platform
 // (visualRect, indexAt, the scroll offsets, the scroll bars), scrolling to a row, the cursor
 // moves of the keys, selection by a rectangle, and painting. The scroll bar counts rows in
 // per-row scrolling (the default) and pixels in per-pixel scrolling, as the view underneath does.
+//
+// The view underneath also tells a screen reader which row became current or selected by that
+// row's place in its arrays, so with them empty it would name the list alone; here a row's place
+// is its row number, and a screen reader hears the row, one event a move, as with the stock view.
 //
 // One column, top to bottom, no wrapping, no hidden rows, left to right: how the list boxes use it.
 class UniformListView : public QListView
@@ -48,6 +53,9 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     int RowCount() const;
@@ -57,6 +65,8 @@ private:
     int RowsPerPage() const;
     // The first row whose area reaches `y`, in contents coordinates (clamped to the rows).
     int RowAtContentsY(int y) const;
+    // Tells a screen reader that `event` happened to the row of `index`, if it is one.
+    void TellRow(const QModelIndex& index, QAccessible::Event event);
     // Forgets the row size, which the next read measures again.
     void RowsChanged() { rowSize_.reset(); }
 
