@@ -16,9 +16,13 @@ using namespace Qt::StringLiterals;
 // (main windows, dialogs, message boxes, menus) have had their own answer.
 QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
 {
-    if (className != "QWidget"_L1 || object == nullptr || !object->isWidgetType())
+    if (object == nullptr || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (className == "orvane::platform::StatusArea"_L1)
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (className != "QWidget"_L1)
+        return nullptr;
     switch (widget->windowType()) {
     case Qt::Window:
         return new QAccessibleWidget(widget, QAccessible::Window);
@@ -31,6 +35,10 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
 }
 
 } // namespace
+
+StatusArea::StatusArea(QWidget* parent) : QWidget(parent) {}
+
+StatusArea::~StatusArea() = default;
 
 void ExposeWindowsToScreenReaders()
 {

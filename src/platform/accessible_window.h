@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+
 namespace orvane::platform
 {
 
@@ -8,5 +10,17 @@ namespace orvane::platform
 // window built on a plain widget would pass for a part of some other window. Call once the
 // application object exists; calling again does nothing.
 void ExposeWindowsToScreenReaders();
+
+// The area of a window's status line, with what lies over it (a progress bar): a status bar to a
+// screen reader, which reads its progress only when asked, not at each step as it would a progress
+// bar of its own (the window's title comes first).
+class StatusArea final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusArea)
+public:
+    explicit StatusArea(QWidget* parent);
+    ~StatusArea() override;
+};
 
 } // namespace orvane::platform

@@ -1,6 +1,7 @@
 #include "windows/find_dialog.h"
 
 #include "catalogue/ansi_text.h"
+#include "platform/announcement.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
 #include "platform/text_box.h"
@@ -66,6 +67,21 @@ int FirstOccurrence(const QString& text, const QString& wanted, int start, bool 
     return found < 0 ? 0 : static_cast<int>(found) + 1;
 }
 
+// The line of `text` that holds the character at `index` (from 0), without its line end: what a
+// screen reader says of a match, as a reader looking at the viewer sees it.
+QString LineHolding(const QString& text, qsizetype index)
+{
+    const qsizetype start = text.lastIndexOf(u'\n', index) + 1;
+    qsizetype end = text.indexOf(u'\n', index);
+    if (end < 0) {
+        end = text.size();
+    }
+    if (end > start && text.at(end - 1) == u'\r') {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
 } // namespace
 
 // A tool window without control box: no close, minimise or maximise button, not in the task bar.
@@ -128,6 +144,8 @@ void Form8::Combo1_KeyPress(int code)
         // search starts one character on, so matches may overlap.
         Form3::Instance().Text1->SetSelection(matchPos_ - 1, static_cast<int>(searchText_.size()));
         StepAsideFrom(Form3::Instance().Text1->SelectionScreenRect());
+        // The focus stays here, so a screen reader is told where the match is.
+        platform::Announce(*this, LineHolding(text, matchPos_ - 1).trimmed());
         nextStart_ = matchPos_ + 1;
         return;
     }

@@ -87,6 +87,9 @@ HistoryCombo* MakeHistoryCombo(QWidget* parent, const char* name, const QString&
 {
     auto* combo = new HistoryCombo(parent);
     NameControl(combo, name, accessibleName);
+    // A screen reader presents the text field, which takes the keys, rather than the box around
+    // it; unnamed, the field would be named by whatever was typed into it.
+    combo->lineEdit()->setAccessibleName(accessibleName);
     platform::PlaceTwips(combo, left, top, width, height);
     return combo;
 }

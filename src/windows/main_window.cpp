@@ -134,6 +134,12 @@ Form1::Form1()
     setTabOrder(Command1, Command2);
 
     connect(TabStrip1, &TabStrip::Click, this, &Form1::TabStrip1_Click);
+    // A tab's access key takes the user to its list, as a label's takes them to its control.
+    connect(TabStrip1, &TabStrip::AccessKey, this, [this](int index) {
+        if (index == 1 || index == 2) {
+            (index == 1 ? List1 : List2)->Widget()->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
     for (const database::Collection& collection : database::kCollections) {
         const database::CollectionId id = collection.id;
         platform::ListBox* const list = CatalogueList(id);
@@ -193,6 +199,11 @@ void Form1::TabStrip1_Click(int index)
     }
     shown->Widget()->setVisible(true);
     shown->Widget()->setFocusPolicy(Qt::StrongFocus);
+    // The list in view takes the focus from the one it replaces, before that one hides and the
+    // focus would move on to the next control (the search button).
+    if (hidden->Widget()->hasFocus()) {
+        shown->Widget()->setFocus(Qt::OtherFocusReason);
+    }
     hidden->Widget()->setVisible(false);
     hidden->Widget()->setFocusPolicy(Qt::ClickFocus);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/ansi_text.h"
 #include "database/solve_search.h"
+#include "platform/announcement.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/logging.h"
@@ -247,6 +248,7 @@ void Form6::ShowResults(unsigned number)
         status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
     }
     Label1->setText(status);
+    platform::Announce(*this, status);
     qCDebug(platform::SearchingLog).noquote().nospace()
         << "results shown: " << matches << " matches in " << results_.size() << " solves, "
         << notWhole << " not read whole";

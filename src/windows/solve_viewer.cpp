@@ -1,6 +1,8 @@
 #include "windows/solve_viewer.h"
 
 #include "catalogue/ansi_text.h"
+#include "platform/accessible_window.h"
+#include "platform/announcement.h"
 #include "platform/caption.h"
 #include "platform/key_codes.h"
 #include "platform/logging.h"
@@ -58,9 +60,19 @@ platform::TextBox* MakeTextBox(QWidget* parent)
     return text;
 }
 
+// The status line and the progress bar over it lie in one status area, from 0,4920 in twips.
+QWidget* MakeStatusArea(QWidget* parent)
+{
+    auto* area = new platform::StatusArea(parent);
+    area->setObjectName(QStringLiteral("StatusArea"));
+    area->setAccessibleName(QStringLiteral("Status"));
+    platform::PlaceTwips(area, 0, 4920, 5175, 375);
+    return area;
+}
+
 QLabel* MakeStatusLine(QWidget* parent)
 {
-    QLabel* status = MakeLabel(parent, "Label1", QString(), 0, 5040, 5175, 255);
+    QLabel* status = MakeLabel(parent, "Label1", QString(), 0, 5040 - 4920, 5175, 255);
     // Read out by its text, which changes; the description says what it is.
     status->setAccessibleDescription(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -97,9 +109,9 @@ private:
 Form3::Form3()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      Text1(MakeTextBox(this)), Label1(MakeStatusLine(this)),
-      ProgressBar1(MakeProgressBar(this, "ProgressBar1", QStringLiteral("Loading progress"), 0,
-                                   4920, 5175, 375)),
+      Text1(MakeTextBox(this)), Label1(MakeStatusLine(MakeStatusArea(this))),
+      ProgressBar1(MakeProgressBar(Label1->parentWidget(), "ProgressBar1",
+                                   QStringLiteral("Loading progress"), 0, 0, 5175, 375)),
       Command2(MakeButton(this, "Command2", QStringLiteral("&Print Solve"), 5280, 4920, 1335, 375)),
       Command3(
           MakeButton(this, "Command3", QStringLiteral("&Search for text"), 6720, 4920, 1455, 375)),
@@ -160,6 +172,7 @@ void Form3::Command2_Click()
 {
     ProgressBar1->hide();
     Label1->setText(kPrinting);
+    platform::Announce(*this, kPrinting);
     // Printing paints the windows while it waits, but show the status before the document is made.
     Label1->repaint();
     const int error = platform::PrintText(Text1->Text(), windowTitle());
@@ -168,9 +181,11 @@ void Form3::Command2_Click()
                              kPrintErrorAdvice,
                          platform::kButtonsOk);
         Label1->setText(kNotPrinted);
+        platform::Announce(*this, kNotPrinted);
         return;
     }
     Label1->setText(kPrinted);
+    platform::Announce(*this, kPrinted);
 }
 
 void Form3::Command1_Click()

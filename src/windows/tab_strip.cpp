@@ -1,5 +1,6 @@
 #include "windows/tab_strip.h"
 
+#include <QEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -15,6 +16,16 @@ TabStrip::TabStrip(QWidget* parent) : QTabBar(parent)
     // A click on a tab takes the focus, as Tab does.
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTabBar::currentChanged, this, [this](int index) { emit Click(index + 1); });
+}
+
+bool TabStrip::event(QEvent* event)
+{
+    const bool accessKey = event->type() == QEvent::Shortcut;
+    const bool handled = QTabBar::event(event);
+    if (accessKey && handled) {
+        emit AccessKey(currentIndex() + 1);
+    }
+    return handled;
 }
 
 void TabStrip::paintEvent(QPaintEvent* event)

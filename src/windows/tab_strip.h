@@ -21,8 +21,11 @@ public:
 signals:
     // A tab was selected, by mouse or keyboard; `index` counts from 1.
     void Click(int index);
+    // A tab's access key (Alt and its underlined letter) was pressed, and that tab is selected.
+    void AccessKey(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

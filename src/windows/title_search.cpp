@@ -1,6 +1,7 @@
 #include "windows/title_search.h"
 
 #include "database/collections.h"
+#include "platform/announcement.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/twips.h"
@@ -117,6 +118,7 @@ void Form2::Combo1_KeyPress(int code)
     Combo1->SetText(QString());
     Label1->setText(matches <= 0 ? kNoneFound
                                  : kFoundLead + ClassicNumberText(matches) + kFoundTail);
+    platform::Announce(*this, Label1->text());
 }
 
 void Form2::List1_DblClick()

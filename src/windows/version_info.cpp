@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringList>
+#include <utility>
 
 namespace orvane::windows
 {
@@ -88,6 +90,15 @@ Form5::Form5()
     }
     platform::KeepOffTaskBar(*this);
     Label7->setAccessibleDescription(QStringLiteral("Total Solves"));
+    // A screen reader reads a dialog's description as the dialog opens, as it reads a message
+    // box's text: here each heading with its figure, as the window shows them.
+    QStringList figures;
+    for (const auto& [heading, figure] :
+         {std::pair{Label2, Label1}, std::pair{Label3, Label4}, std::pair{Label8, Label9},
+          std::pair{Label10, Label11}, std::pair{Label6, Label7}}) {
+        figures.append(heading->text() + u' ' + figure->text());
+    }
+    setAccessibleDescription(figures.join(QStringLiteral(", ")));
 
     // Cancel only hides the window, and Esc presses it; the total stays as counted.
     connect(Command1, &QPushButton::clicked, this, &QWidget::hide);

@@ -15,7 +15,11 @@
 #include "windows/window_commands.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
+#include <utility>
 
 using orvane::database::CollectionId;
 using orvane::testing::BlankFilled;
@@ -46,6 +50,8 @@ private slots:
     void viewerCaptionIsReadAsShown();
     void solveIsReadWithoutHiddenCharacters_data();
     void solveIsReadWithoutHiddenCharacters();
+    void searchFieldsAreReadByTheirNames();
+    void versionWindowIsDescribedByItsFigures();
 };
 
 void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
@@ -160,6 +166,42 @@ void AccessibilityTest::solveIsReadWithoutHiddenCharacters()
     reader->selection(0, &start, &end);
     QCOMPARE(read.mid(start, end - start), selected);
     QCOMPARE(reader->text(start, end), selected);
+}
+
+// The text fields of the searches are read by their names, not by what was typed into them: a
+// screen reader presents the field inside the combo box, which takes the keys.
+void AccessibilityTest::searchFieldsAreReadByTheirNames()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Alpha"));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitleSearch();
+    OpenSolveTextSearch();
+    for (const auto& [combo, name] :
+         {std::pair<QComboBox*, QString>{Form2::Instance().Combo1, QStringLiteral("Title text")},
+          std::pair<QComboBox*, QString>{Form6::Instance().Combo1, QStringLiteral("Solve text")}}) {
+        orvane::testing::TypeText(combo, QStringLiteral("tower"));
+        QAccessibleInterface* field = Accessible(combo->lineEdit());
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), name);
+    }
+}
+
+// The version window is described by its headings and figures, which a screen reader reads as
+// the window opens.
+void AccessibilityTest::versionWindowIsDescribedByItsFigures()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Alpha"));
+    scope.Database().AddSolve(CollectionId::AtoK, "Bravo", BlankFilled("Bravo"));
+    scope.Database().AddSolve(CollectionId::LtoZ, "Mill", BlankFilled("Mill"));
+    QVERIFY(orvane::testing::EnterProgram());
+    ShowVersionInfo();
+    const QString description = Accessible(&Form5::Instance())->text(QAccessible::Description);
+    for (const char* figure : {"Version: v1.9 for Windows 95", "Date: January 24th, 1997",
+                               "Email: ", "Total Solves: 3"}) {
+        QVERIFY2(description.contains(QLatin1StringView(figure)), qPrintable(description));
+    }
 }
 
 QTEST_MAIN(AccessibilityTest)
