@@ -11,6 +11,7 @@ packages=(
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core fonts-liberation2
     xvfb openbox icewm xdotool x11-utils
+    orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin
     valgrind
     qt6-svg-dev qt6-wayland weston sway
     desktop-file-utils appstream man-db

@@ -9,22 +9,29 @@
 # TABLE holds lines `name | input | active | stacking, bottom to top | process [| marks]`; the
 # lines of one name are its steps, in order. Windows are named by their role (the window's name in the
 # program: Form1, Form3, ..., MsgBox for a message box); `-` stands for none. Inputs:
-#   start [screen=WxH] [managers=M,...] [VAR=VALUE]...
+#   start [screen=WxH] [managers=M,...] [reader=orca] [VAR=VALUE]...
 #                                       start the program on a copy of the database in DATABASE_DIR
-#                                       (a scenario runs under the window managers named, or all)
+#                                       (a scenario runs under the window managers named, or all);
+#                                       with reader=orca, under the screen reader Orca, which
+#                                       screen_reader.sh starts first and the scenario's end stops
 #   key KEY...                          xdotool key names, pressed in turn
 #   type TEXT                           typed character by character
 #   click ROLE X% Y% [COUNT]            a click (COUNT 2: double-click) in ROLE's client area
 #   await TEXT                          no input: waits for a line of the program's output that
 #                                       holds TEXT (what a step's own work logs when it ends, for
 #                                       work that runs off the event thread)
+#   hear TEXT                           no input: waits for the screen reader to say TEXT (a part
+#                                       of one utterance, as its log gives it) after the input of
+#                                       the last step that had one, or after what the last `hear`
+#                                       heard, so that a row of them hears things in that order
 # Process: `running`, or `ended STATUS`. Marks, where a step gives them, are what the program tells
 # the window manager of its windows, bottom to top, as ROLE:MARK[,MARK] for each window that has
 # any (`-` for none): `off-task-bar` for a window kept out of the task bar
 # (_NET_WM_STATE_SKIP_TASKBAR, as the manager holds it), `untitled` for a blank caption
 # (_NET_WM_NAME), `startup-id` for the window that carries the launch's startup notification id
 # (_NET_STARTUP_ID). Each step's expectations are polled for up to
-# ORVANE_DESKTOP_TIMEOUT seconds (default 20). Exit status 77 tells ctest the desktop is missing.
+# ORVANE_DESKTOP_TIMEOUT seconds (default 20). Exit status 77 tells ctest the desktop, or the
+# screen reader a scenario asks for, is missing.
 set -uo pipefail
 
 [ $# -eq 5 ] || { echo "usage: $0 TABLE NAME PROGRAM DATABASE_DIR DESKTOP_DIR" >&2; exit 2; }
@@ -39,13 +46,16 @@ fi
 export DISPLAY
 DISPLAY=$(cat "$desktop/display")
 
+here=$(dirname "$0")
 app=""
 work=""
+reader=""
 cleanup() {
     if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
         kill -KILL "$app" 2>/dev/null
         wait "$app" 2>/dev/null
     fi
+    [ -n "$reader" ] && bash "$here/screen_reader.sh" stop "$reader" >/dev/null
     [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
@@ -167,10 +177,12 @@ expect() {
 }
 
 start_program() {
-    local setting environment=()
+    local setting environment=() with_reader=""
     for setting in "$@"; do
         case $setting in
         screen=* | managers=*) ;; # the desktop's, chosen by the test's set-up
+        reader=orca) with_reader=orca ;;
+        reader=*) echo "unknown screen reader: $setting" >&2; exit 2 ;;
         *=*) environment+=("$setting") ;;
         esac
     done
@@ -181,14 +193,83 @@ start_program() {
         environment+=("ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0")
     fi
     work=$(mktemp -d "$desktop/run.XXXXXX")
+    if [ -n "$with_reader" ]; then
+        start_reader
+        environment=("${reader_environment[@]}" "${environment[@]}")
+    fi
     mkdir "$work/db"
     # The index and data files only: the scratch file is each run's own. The program takes no
     # symbolic links for its files; hard links cost nothing where they can be made.
     local files=("$database"/*.map "$database"/*.db)
     cp -l "${files[@]}" "$work/db/" 2>/dev/null || cp "${files[@]}" "$work/db/"
     (cd "$work" && exec env QT_QPA_PLATFORM=xcb "${environment[@]}" "$program" \
-        >"$work/program.log" 2>&1) &
+        >"$work/program.log" 2>&1 9>&-) &
     app=$!
+}
+
+# Starts the screen reader for this scenario; `reader_environment` is what the program must be
+# started with. Orca runs once per user, so the scenarios that use it, on whichever desktop, take
+# turns: each holds a lock (on descriptor 9, which no program started here inherits) until it ends.
+reader_environment=()
+start_reader() {
+    exec 9>"/tmp/orvane-screen-reader-$(id -u).lock"
+    if ! flock -n 9; then
+        echo "waiting for the screen reader of another scenario"
+        flock 9
+    fi
+    reader=$work/reader
+    bash "$here/screen_reader.sh" start "$reader" "$DISPLAY" 9>&- || exit 1
+    if [ -f "$reader/unavailable" ]; then
+        echo "skipped: $(cat "$reader/unavailable")"
+        exit 77
+    fi
+    mapfile -t reader_environment <"$reader/environment"
+    speech_log=$(cat "$reader/speech_log")
+    heard=$(stat -c %s "$speech_log")
+}
+
+# What the screen reader said after byte `heard` of its log: a line "END<tab>TEXT" for each
+# utterance, END being the byte that ends its line. Only whole lines count; one being written is
+# read on the next call.
+speech_log=""
+heard=0
+spoken() {
+    local size lines
+    size=$(stat -c %s "$speech_log")
+    lines=$(tail -c +$((heard + 1)) "$speech_log" | head -c $((size - heard)) | tr -cd '\n' | wc -c)
+    # Orca logs `SPEECH OUTPUT: 'TEXT'`, then the voice's name when not the default one, then the
+    # voice's settings ({...}) or None.
+    tail -c +$((heard + 1)) "$speech_log" | head -n "$lines" | LC_ALL=C awk -v start="$heard" '
+        { end += length($0) + 1 }
+        /SPEECH OUTPUT: '\''/ {
+            text = $0
+            sub(/^.*SPEECH OUTPUT: '\''/, "", text)
+            sub(/'\''( voice=[a-z_]+)? ?(\{.*\}|None)?$/, "", text)
+            print start + end "\t" text
+        }'
+}
+
+# Marks what the screen reader said so far as said before the step whose input comes next.
+mark_speech() {
+    [ -z "$speech_log" ] || heard=$(stat -c %s "$speech_log")
+}
+
+hear() {
+    [ -n "$speech_log" ] || { echo "hear needs the screen reader: start with reader=orca" >&2; exit 2; }
+    local deadline=$((SECONDS + timeout)) end
+    while :; do
+        end=$(spoken | TEXT=$1 awk -F '\t' 'index($2, ENVIRON["TEXT"]) { print $1; exit }')
+        if [ -n "$end" ]; then
+            heard=$end
+            return 0
+        fi
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.1
+    done
+    echo "FAILED: the screen reader did not say: $1" >&2
+    echo "  it said, since the previous step:" >&2
+    spoken | cut -f 2- | sed 's/^/    /' | grep . >&2 || echo "    nothing" >&2
+    return 1
 }
 
 await_output() {
@@ -219,12 +300,14 @@ while IFS='|' read -r -u 3 step input want_active want_stacking want_process wan
     [ "$(trim "$step")" = "$name" ] || continue
     input=$(trim "$input")
     read -r verb arguments <<<"$input"
+    case $verb in hear | await) ;; *) mark_speech ;; esac
     case $verb in
     start) read -ra words <<<"$arguments"; start_program "${words[@]+"${words[@]}"}" ;;
     key) read -ra words <<<"$arguments"; xdotool key --delay 80 "${words[@]}" ;;
     type) xdotool type --delay 80 "$arguments" ;;
     click) read -ra words <<<"$arguments"; click "${words[@]}" || exit 1 ;;
     await) await_output "$arguments" || exit 1 ;;
+    hear) hear "$arguments" || exit 1 ;;
     *) echo "unknown input: $input" >&2; exit 2 ;;
     esac
     echo "$input"
