@@ -374,8 +374,8 @@ void UniformListView::selectionChanged(const QItemSelection& selected,
         if (!deselected.isEmpty())
             TellRow(deselected.first().topLeft(), QAccessible::SelectionRemove);
     }
-    QAbstractItemView::selectionChanged(selected,
-                                        deselected); // NOLINT(bugprone-parent-virtual-call)
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the list view's own, as above.
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 } // namespace orvane::platform

@@ -110,8 +110,9 @@ void TwipsTest::mapFont()
              {u"WWWW"_s, u"\u00e9\u00e9\u00e9\u00e9"_s, u"\u2500\u2502\u2554\u2588"_s, u"1l|."_s}) {
             QCOMPARE(metrics.horizontalAdvance(text), width);
         }
-        if (QFontDatabase::hasFamily(u"Liberation Mono"_s))
+        if (QFontDatabase::hasFamily(u"Liberation Mono"_s)) {
             QCOMPARE(QFontInfo(font).family(), u"Liberation Mono"_s);
+        }
     }
 }
 
