@@ -19,7 +19,7 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == "orvane::platform::StatusArea"_L1)
+    if (className == QLatin1StringView(StatusArea::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (className != "QWidget"_L1)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/announcement.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -28,11 +29,16 @@ void Announce(QWidget& window, const QString& text)
     if (control == nullptr || text.isEmpty())
         return;
     const QString own = control->accessibleDescription();
-    // The same outcome twice in a row is a change, and is spoken twice.
-    control->setAccessibleDescription(QString());
+    // Given back each time, so the same outcome twice in a row is two changes, spoken twice.
     control->setAccessibleDescription(text);
-    if (own.isEmpty())
-        control->setAccessibleDescription(own);
+    control->setAccessibleDescription(own);
+}
+
+void ShowOutcome(QLabel& statusLine, const QString& text)
+{
+    statusLine.setText(text);
+    if (QWidget* const window = statusLine.window())
+        Announce(*window, text);
 }
 
 } // namespace orvane::platform

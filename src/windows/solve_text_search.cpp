@@ -247,8 +247,7 @@ void Form6::ShowResults(unsigned number)
     if (notWhole > 0) {
         status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
     }
-    Label1->setText(status);
-    platform::Announce(*this, status);
+    platform::ShowOutcome(*Label1, status);
     qCDebug(platform::SearchingLog).noquote().nospace()
         << "results shown: " << matches << " matches in " << results_.size() << " solves, "
         << notWhole << " not read whole";

@@ -60,19 +60,25 @@ platform::TextBox* MakeTextBox(QWidget* parent)
     return text;
 }
 
-// The status line and the progress bar over it lie in one status area, from 0,4920 in twips.
+// The status line and the progress bar over it lie in one status area, as wide as both and as
+// high as the bar; the line lies at 0,5040 in the window, in twips.
+constexpr int kStatusTop = 4920;
+constexpr int kStatusWidth = 5175;
+constexpr int kStatusHeight = 375;
+
 QWidget* MakeStatusArea(QWidget* parent)
 {
     auto* area = new platform::StatusArea(parent);
     area->setObjectName(QStringLiteral("StatusArea"));
     area->setAccessibleName(QStringLiteral("Status"));
-    platform::PlaceTwips(area, 0, 4920, 5175, 375);
+    platform::PlaceTwips(area, 0, kStatusTop, kStatusWidth, kStatusHeight);
     return area;
 }
 
 QLabel* MakeStatusLine(QWidget* parent)
 {
-    QLabel* status = MakeLabel(parent, "Label1", QString(), 0, 5040 - 4920, 5175, 255);
+    QLabel* status =
+        MakeLabel(parent, "Label1", QString(), 0, 5040 - kStatusTop, kStatusWidth, 255);
     // Read out by its text, which changes; the description says what it is.
     status->setAccessibleDescription(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -111,7 +117,8 @@ Form3::Form3()
                            Qt::WindowCloseButtonHint),
       Text1(MakeTextBox(this)), Label1(MakeStatusLine(MakeStatusArea(this))),
       ProgressBar1(MakeProgressBar(Label1->parentWidget(), "ProgressBar1",
-                                   QStringLiteral("Loading progress"), 0, 0, 5175, 375)),
+                                   QStringLiteral("Loading progress"), 0, 0, kStatusWidth,
+                                   kStatusHeight)),
       Command2(MakeButton(this, "Command2", QStringLiteral("&Print Solve"), 5280, 4920, 1335, 375)),
       Command3(
           MakeButton(this, "Command3", QStringLiteral("&Search for text"), 6720, 4920, 1455, 375)),
@@ -171,8 +178,7 @@ bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
 void Form3::Command2_Click()
 {
     ProgressBar1->hide();
-    Label1->setText(kPrinting);
-    platform::Announce(*this, kPrinting);
+    platform::ShowOutcome(*Label1, kPrinting);
     // Printing paints the windows while it waits, but show the status before the document is made.
     Label1->repaint();
     const int error = platform::PrintText(Text1->Text(), windowTitle());
@@ -180,12 +186,10 @@ void Form3::Command2_Click()
         platform::MsgBox(kPrintErrorLead + ClassicNumberText(error) + QStringLiteral("\r\n\r\n") +
                              kPrintErrorAdvice,
                          platform::kButtonsOk);
-        Label1->setText(kNotPrinted);
-        platform::Announce(*this, kNotPrinted);
+        platform::ShowOutcome(*Label1, kNotPrinted);
         return;
     }
-    Label1->setText(kPrinted);
-    platform::Announce(*this, kPrinted);
+    platform::ShowOutcome(*Label1, kPrinted);
 }
 
 void Form3::Command1_Click()

@@ -116,9 +116,8 @@ void Form2::Combo1_KeyPress(int code)
     }
 
     Combo1->SetText(QString());
-    Label1->setText(matches <= 0 ? kNoneFound
-                                 : kFoundLead + ClassicNumberText(matches) + kFoundTail);
-    platform::Announce(*this, Label1->text());
+    platform::ShowOutcome(
+        *Label1, matches <= 0 ? kNoneFound : kFoundLead + ClassicNumberText(matches) + kFoundTail);
 }
 
 void Form2::List1_DblClick()

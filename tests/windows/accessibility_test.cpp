@@ -15,7 +15,6 @@
 #include "windows/window_commands.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>

@@ -43,12 +43,10 @@ double ContrastRatio(QRgb one, QRgb other)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// The contrast of what is drawn on a control against the control's background: the background is
-// the colour of its top left pixel, the text the pixel that differs from it the most.
-double TextContrast(QWidget* control)
+// The contrast of what is drawn in `image` against its `background`: that of the pixel that
+// differs from it the most.
+double ImageContrast(const QImage& image, QRgb background)
 {
-    const QImage image = control->grab().toImage();
-    const QRgb background = image.pixel(1, 1);
     double best = 1.0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -56,6 +54,14 @@ double TextContrast(QWidget* control)
         }
     }
     return best;
+}
+
+// The contrast of what is drawn on a control against the control's background, the colour of its
+// top left pixel.
+double TextContrast(QWidget* control)
+{
+    const QImage image = control->grab().toImage();
+    return ImageContrast(image, image.pixel(1, 1));
 }
 
 // A palette as a dark desktop theme hands it out: light text on dark grey.
@@ -137,15 +143,9 @@ void PaletteTest::textsStandOutFromTheirBackground()
     QVERIFY(orvane::testing::EnterProgram());
     orvane::platform::ListBox& list = *orvane::windows::Form1::Instance().List1;
     list.SetListIndex(0);
-    QImage row = list.viewport()->grab(list.RowRect(0)).toImage();
+    const QImage row = list.viewport()->grab(list.RowRect(0)).toImage();
     // The row's background far from its text, against the text drawn on it.
-    const QRgb background = row.pixel(row.width() - 3, row.height() / 2);
-    double rowContrast = 1.0;
-    for (int y = 0; y < row.height(); ++y) {
-        for (int x = 0; x < row.width(); ++x) {
-            rowContrast = std::max(rowContrast, ContrastRatio(background, row.pixel(x, y)));
-        }
-    }
+    const double rowContrast = ImageContrast(row, row.pixel(row.width() - 3, row.height() / 2));
     QVERIFY2(rowContrast >= 4.5, qPrintable(QString::number(rowContrast)));
 }
 
