@@ -76,6 +76,7 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& 
 void ProgressPainter::Start()
 {
     sincePaint_.start();
+    value_ = bar_->value();
     unpainted_ = false;
     callsUnread_ = 0;
 }
@@ -88,16 +89,25 @@ void ProgressPainter::SetValue(double value)
     // yet painted at every change, and otherwise once in so many calls.
     constexpr unsigned kCallsBetweenReads = 1024;
     const int shown = static_cast<int>(qBound(0.0, value, 100.0));
-    if (shown != bar_->value()) {
-        bar_->setValue(shown);
+    if (shown != value_) {
+        value_ = shown;
         unpainted_ = true;
     } else if (!unpainted_ || ++callsUnread_ < kCallsBetweenReads) {
         return;
     }
     callsUnread_ = 0;
     if (sincePaint_.elapsed() >= kFrameMilliseconds) {
+        bar_->setValue(value_);
         bar_->repaint();
         sincePaint_.start();
+        unpainted_ = false;
+    }
+}
+
+void ProgressPainter::Finish()
+{
+    if (unpainted_) {
+        bar_->setValue(value_);
         unpainted_ = false;
     }
 }

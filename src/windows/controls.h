@@ -36,11 +36,13 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& 
                               int left, int top, int width, int height);
 
 // Moves a progress bar from inside a handler that keeps the event loop waiting until it is done
-// (loading the catalogues, loading a solve). Every change of value is set at once; the bar is
-// painted at once too, but only once a frame has passed since the load began or since the bar was
-// last painted: a load of many short steps spends no time painting a bar faster than the screen
-// could show it, and a load shorter than a frame leaves the bar to be painted by the event loop
-// with its last value, like the rest of the window.
+// (loading the catalogues, loading a solve). The bar takes a new value only as it is painted, at
+// once, and only once a frame has passed since the load began or since the bar was last painted: a
+// load of many short steps spends no time painting a bar faster than the screen could show it, and
+// tells a screen reader of no value the screen did not show. Each value the bar takes is a message
+// that a screen reader must answer, and it cannot answer before the handler returns; a hundred
+// of them for a load of a moment keep it busy long after the load is over. `Finish` gives the bar
+// the load's last value, which the event loop paints with the rest of the window.
 class ProgressPainter final
 {
 public:
@@ -50,11 +52,15 @@ public:
     void Start();
     // `value` is held to the bar's range of 0 to 100.
     void SetValue(double value);
+    // The load is over: the bar takes the last value set.
+    void Finish();
 
 private:
     QProgressBar* bar_;
     QElapsedTimer sincePaint_;
-    // A value set but not yet painted, and the calls since the clock was last read for it.
+    // The last value set, which the bar has not taken while `unpainted_`, and the calls since the
+    // clock was last read for it.
+    int value_ = 0;
     bool unpainted_ = false;
     unsigned callsUnread_ = 0;
 };

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace orvane::windows
 {
@@ -118,12 +119,10 @@ struct Form6::Search final : database::SolveSearchSink {
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
 
+    // The window reads the percentage done at its own pace (Form6::ShowProgress).
     void Progress(std::size_t done, std::size_t total) override
     {
-        const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
-        if (percent != shownPercent.exchange(percent) && bar != nullptr) {
-            QMetaObject::invokeMethod(bar, "setValue", Qt::QueuedConnection, Q_ARG(int, percent));
-        }
+        percentDone = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
     }
     void Found(const database::TitleMatches& matches) override
     {
@@ -136,8 +135,7 @@ struct Form6::Search final : database::SolveSearchSink {
 
     const unsigned number;
     std::atomic<bool> stop{false};
-    std::atomic<int> shownPercent{0};
-    QProgressBar* bar = nullptr;
+    std::atomic<int> percentDone{0};
     std::vector<Result> found;
     database::SolveSearchOutcome outcome = database::SolveSearchOutcome::Done;
     std::thread worker;
@@ -150,9 +148,13 @@ Form6::Form6()
       Check1(MakeCheckBox(this)), List1(MakeResultList(this)), Label1(MakeStatusLine(this)),
       ProgressBar1(MakeProgressBar(this, "ProgressBar1", QStringLiteral("Search progress"), 120,
                                    3540, 3975, 255)),
-      command1(MakeButton(this, "command1", QStringLiteral("&Cancel"), 4200, 3480, 1815, 375))
+      command1(MakeButton(this, "command1", QStringLiteral("&Cancel"), 4200, 3480, 1815, 375)),
+      progressTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form6"));
+    constexpr int kProgressMilliseconds = 100;
+    progressTimer_->setInterval(kProgressMilliseconds);
+    connect(progressTimer_, &QTimer::timeout, this, &Form6::ShowProgress);
     setWindowTitle(kCaption);
     setFont(platform::MapFont(QStringLiteral("MS Sans Serif"), 8.25));
     platform::PlaceWindowTwips(this, 2085, 2790, 6150, 3960);
@@ -184,6 +186,7 @@ Form6::~Form6()
 void Form6::StopSearch()
 {
     search_.reset(); // sets the stop flag and waits for the solve being scanned
+    progressTimer_->stop();
 }
 
 void Form6::Combo1_KeyPress(int code)
@@ -210,7 +213,14 @@ void Form6::StartSearch(const QString& text)
     query.matchCase = Check1->isChecked();
     query.lines = database::SolveSearchQuery::Lines::First;
     search_ = std::make_unique<Search>(this, std::move(query), ++searchCount_);
-    search_->bar = ProgressBar1;
+    progressTimer_->start();
+}
+
+void Form6::ShowProgress()
+{
+    if (search_) {
+        ProgressBar1->setValue(search_->percentDone);
+    }
 }
 
 void Form6::ShowResults(unsigned number)
@@ -220,6 +230,7 @@ void Form6::ShowResults(unsigned number)
     }
     std::vector<Result> found = std::move(search_->found);
     search_.reset();
+    progressTimer_->stop();
     ProgressBar1->setValue(100);
     // A title whose solve could not be read whole is counted in the status line; it has a row
     // only when what was read holds the text.

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 
 namespace orvane::platform
@@ -72,6 +73,8 @@ private:
     void command1_Click();
     void StartSearch(const QString& text);
     void StopSearch();
+    // Moves the bar to the part of the search done so far.
+    void ShowProgress();
     void ShowResults(unsigned number);
     void OpenResult(int row);
 
@@ -79,6 +82,9 @@ private:
     std::vector<Result> results_;
     qsizetype searchedLength_ = 0;
     unsigned searchCount_ = 0;
+    // Moves the bar while a search runs, ten times a second: often enough to be seen moving,
+    // seldom enough that a screen reader, told of each value, keeps up.
+    QTimer* const progressTimer_;
 };
 
 } // namespace orvane::windows

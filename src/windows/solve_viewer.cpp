@@ -101,6 +101,7 @@ public:
         progress_.Start();
     }
     void SetProgress(double value) override { progress_.SetValue(value); }
+    void FinishProgress() { progress_.Finish(); }
     std::string GetText() const override { return catalogue::ToAnsi(form_.Text1->Text()); }
     bool ReplaceText(std::string_view text) override
     {
@@ -162,6 +163,7 @@ bool Form3::LoadTitle(const QString& title, database::CollectionId collection)
     database::LoadReport report;
     const bool found = database::LoadSolve(catalogue::ToAnsi(title), collection, *viewer_, {},
                                            &report, DatabaseStaging());
+    viewer_->FinishProgress();
     if (!report.failure.empty()) {
         qCDebug(platform::LoadingLog).noquote().nospace()
             << "the solve of \"" << title << "\" in collection " << static_cast<int>(collection)

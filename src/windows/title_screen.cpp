@@ -96,9 +96,12 @@ public:
             << "could not all be read:" << QString::fromStdString(std::string(why));
     }
 
-    // Once the load is over: each list takes its collection's titles.
+    // Once the load is over: each bar takes its last value and each list its collection's titles.
     void FillLists()
     {
+        for (ProgressPainter& bar : bars_) {
+            bar.Finish();
+        }
         for (const database::Collection& collection : database::kCollections) {
             catalogue_.CatalogueList(collection.id)
                 ->TakeAnsiItems(std::move(titles_[database::CollectionIndex(collection.id)].store));

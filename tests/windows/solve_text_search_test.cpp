@@ -14,10 +14,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <string>
 
 using orvane::database::CollectionId;
 using orvane::platform::ListBox;
@@ -76,6 +79,7 @@ private slots:
     void solvesNotReadWholeAreCountedInTheStatus();
     void cancelStopsARunningSearch();
     void aNewSearchReplacesTheRunningOne();
+    void barMovesTenTimesASecondAtMost();
 };
 
 void SolveTextSearchTest::searchListsTitlesInCatalogueOrder_data()
@@ -190,6 +194,33 @@ void SolveTextSearchTest::aNewSearchReplacesTheRunningOne()
     QTRY_VERIFY(!search.Searching());
     QCOMPARE(search.Label1->text(), QStringLiteral("Located 2 matches in 2 solves!"));
     QCOMPARE(search.List1->ListCount(), 2);
+}
+
+// The bar follows a search of many solves at a pace a screen reader, told of each value, keeps up
+// with: at most one value a tenth of a second, and 100 at the end.
+void SolveTextSearchTest::barMovesTenTimesASecondAtMost()
+{
+    constexpr qint64 kPaceMilliseconds = 100;
+    WindowTestScope scope;
+    for (int solve = 0; solve < 400; ++solve) {
+        scope.Database().AddSolve(CollectionId::LtoZ, "Mine " + std::to_string(solve),
+                                  BlankFilled("A lamp in the mine."));
+    }
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1::Instance().searchtext->trigger();
+    Form6& search = Form6::Instance();
+    QSignalSpy values(search.ProgressBar1, &QProgressBar::valueChanged);
+    QElapsedTimer run;
+    run.start();
+
+    Search(search, QStringLiteral("lamp"));
+    QTRY_VERIFY(!search.Searching());
+
+    const qint64 paces = run.elapsed() / kPaceMilliseconds;
+    QVERIFY2(values.count() <= paces + 2,
+             qPrintable(QStringLiteral("%1 values in %2 tenths").arg(values.count()).arg(paces)));
+    QCOMPARE(search.ProgressBar1->value(), 100);
+    QCOMPARE(search.Label1->text(), QStringLiteral("Located 400 matches in 400 solves!"));
 }
 
 QTEST_MAIN(SolveTextSearchTest)

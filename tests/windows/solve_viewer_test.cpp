@@ -1,5 +1,5 @@
 // The solve viewer: its layout and settings, closing it (Esc, Cancel, close box) and getting a
-// fresh one, and solves longer than its text box holds.
+// fresh one, solves longer than its text box holds, and its bar during a load.
 
 #include "database/solve_loader.h"
 #include "platform/text_box.h"
@@ -7,10 +7,12 @@
 #include "windows/solve_viewer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -40,6 +42,7 @@ private slots:
     void solveLongerThanTheTextBoxIsShortened_data();
     void solveLongerThanTheTextBoxIsShortened();
     void titleNotInTheCollectionShowsNoText();
+    void loadMovesTheBarOnceAFrameAtMost();
 };
 
 void SolveViewerTest::freshViewerLayout()
@@ -174,6 +177,31 @@ void SolveViewerTest::titleNotInTheCollectionShowsNoText()
     QCOMPARE(viewer.windowTitle(), QStringLiteral("alpha"));
     QCOMPARE(viewer.Text1->Text(), QString());
     QVERIFY(viewer.ProgressBar1->isVisible());
+}
+
+// A load gives the bar, and through it a screen reader, no more values than the screen could show:
+// at most one a frame, and the last one when the load is over.
+void SolveViewerTest::loadMovesTheBarOnceAFrameAtMost()
+{
+    constexpr qint64 kFrameMilliseconds = 16;
+    WindowTestScope scope;
+    // The most blocks an index line can count: the bar passes nearly every value from 0 to 100.
+    std::string text;
+    for (int line = 0; text.size() < 98 * 1024 + 512; ++line) {
+        text += "Step " + std::to_string(line) + " of a long walk through the caves\r\n";
+    }
+    scope.Database().AddSolve(CollectionId::AtoK, "Caves", BlankFilled(text));
+    Form3& viewer = Form3::Instance();
+    QSignalSpy values(viewer.ProgressBar1, &QProgressBar::valueChanged);
+    QElapsedTimer load;
+    load.start();
+
+    QVERIFY(viewer.LoadTitle(QStringLiteral("Caves"), CollectionId::AtoK));
+
+    const qint64 frames = load.elapsed() / kFrameMilliseconds;
+    QVERIFY2(values.count() <= frames + 2,
+             qPrintable(QStringLiteral("%1 values in %2 frames").arg(values.count()).arg(frames)));
+    QCOMPARE(viewer.ProgressBar1->value(), 100);
 }
 
 QTEST_MAIN(SolveViewerTest)
