@@ -1,5 +1,7 @@
 #include "platform/accessible_window.h"
 
+#include "platform/announcement.h"
+
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -21,6 +23,8 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1StringView(StatusArea::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (className == QLatin1StringView(Announcer::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className != "QWidget"_L1)
         return nullptr;
     switch (widget->windowType()) {

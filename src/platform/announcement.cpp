@@ -1,37 +1,38 @@
 #include "platform/announcement.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
 
 namespace orvane::platform
 {
 
-namespace
+Announcer::Announcer(QWidget* window) : QWidget(window)
 {
-
-// The control a screen reader presents as the one with the focus: the text field of an editable
-// combo box, which takes its keys, rather than the box around it.
-QWidget* FocusedControl(QWidget& window)
-{
-    QWidget* focus = window.focusWidget();
-    if (auto* combo = qobject_cast<QComboBox*>(focus); combo != nullptr && combo->lineEdit())
-        return combo->lineEdit();
-    return focus;
+    setObjectName(QStringLiteral("Announcer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 0, 0);
+    QWidget::hide();
 }
 
-} // namespace
+Announcer::~Announcer() = default;
+
+void Announcer::Tell(const QString& text)
+{
+    // Hidden first, so that the same text twice in a row is shown, and spoken, twice.
+    hide();
+    setAccessibleName(text);
+    show();
+}
 
 void Announce(QWidget& window, const QString& text)
 {
-    QWidget* const control = FocusedControl(window);
-    if (control == nullptr || text.isEmpty())
+    if (!window.isVisible() || text.isEmpty())
         return;
-    const QString own = control->accessibleDescription();
-    // Given back each time, so the same outcome twice in a row is two changes, spoken twice.
-    control->setAccessibleDescription(text);
-    control->setAccessibleDescription(own);
+    auto* announcer = window.findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (announcer == nullptr)
+        announcer = new Announcer(&window);
+    announcer->Tell(text);
 }
 
 void ShowOutcome(QLabel& statusLine, const QString& text)
