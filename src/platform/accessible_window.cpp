@@ -1,6 +1,8 @@
 #include "platform/accessible_window.h"
 
+#include "platform/accessible_list.h"
 #include "platform/announcement.h"
+#include "platform/uniform_list_view.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -23,6 +25,8 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1StringView(StatusArea::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (className == QLatin1StringView(UniformListView::staticMetaObject.className()))
+        return new AccessibleList(qobject_cast<UniformListView*>(widget));
     if (className == QLatin1StringView(Announcer::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className != "QWidget"_L1)

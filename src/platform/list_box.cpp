@@ -174,6 +174,15 @@ void ListBox::showEvent(QShowEvent* event)
     UniformListView::showEvent(event);
 }
 
+void ListBox::PressRow(int row)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    SetListIndex(row);
+    if (const auto handler = dblClick_; handler)
+        handler();
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     UniformListView::mouseDoubleClickEvent(event);

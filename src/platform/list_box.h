@@ -20,7 +20,8 @@ class ListBoxModel;
 // Text give the whole entry. Built on a model and a view that keeps nothing per row
 // (uniform_list_view.h), so a catalogue of a million entries stays fast to fill and scroll and
 // costs no memory to show beyond its entries. The DblClick handler runs on a double-click on an
-// entry; the KeyPress handler gets the typed character's code (13 for Enter).
+// entry, and on a screen reader's "press" on one; the KeyPress handler gets the typed character's
+// code (13 for Enter).
 //
 // The entries go in and are read through the members below alone: the view underneath is a
 // private base, so nothing can hand it another model, read its rows before the entries added
@@ -83,6 +84,7 @@ public:
     using QAbstractScrollArea::viewport;
 
 protected:
+    void PressRow(int row) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;

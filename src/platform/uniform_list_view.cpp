@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QEvent>
+#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -345,14 +346,40 @@ void UniformListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
+void UniformListView::PressRow(int row)
+{
+    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
 void UniformListView::TellRow(const QModelIndex& index, QAccessible::Event event)
 {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
-    // The list's accessible children are its cells, row by row.
+    // The list's accessible children are its rows (AccessibleList).
     QAccessibleEvent rowEvent(this, event);
-    rowEvent.setChild(index.row() * model()->columnCount(rootIndex()) + index.column());
+    rowEvent.setChild(index.row());
     QAccessible::updateAccessibility(&rowEvent);
+}
+
+void UniformListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // The list itself is told focused only once this returns, after the row that the focus
+    // made current, and a screen reader stays on what it was told last: the current row is told
+    // once more after the list, so that the reader names the row the keys will move from.
+    if (QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus())
+                    TellRow(currentIndex(), QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

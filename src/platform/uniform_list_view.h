@@ -23,6 +23,7 @@ namespace orvane::platform
 // The view underneath also tells a screen reader which row became current or selected by that
 // row's place in its arrays, so with them empty it would name the list alone; here a row's place
 // is its row number, and a screen reader hears the row, one event a move, as with the stock view.
+// A screen reader finds the rows as the list's children (AccessibleList), made only when asked.
 //
 // One column, top to bottom, no wrapping, no hidden rows, left to right: how the list boxes use it.
 class UniformListView : public QListView
@@ -39,6 +40,10 @@ public:
     void doItemsLayout() override;
     void reset() override;
 
+    // What a screen reader's "press" on a row does: the row becomes current and selected, as by a
+    // click. A list whose rows open on a double-click opens the row too.
+    virtual void PressRow(int row);
+
 protected:
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -53,6 +58,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;

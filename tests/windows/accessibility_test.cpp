@@ -1,6 +1,8 @@
 // The windows as a screen reader meets them: each one a window or a dialog named by its caption,
 // and the solve on view read out as the user reads it on the screen.
 
+#include "platform/announcement.h"
+#include "platform/list_box.h"
 #include "platform/text_box.h"
 #include "window_test_support.h"
 #include "windows/find_dialog.h"
@@ -16,8 +18,10 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <tuple>
 #include <utility>
 
 using orvane::database::CollectionId;
@@ -51,6 +55,8 @@ private slots:
     void solveIsReadWithoutHiddenCharacters();
     void searchFieldsAreReadByTheirNames();
     void versionWindowIsDescribedByItsFigures();
+    void listRowsAreReadAndPressOpensThem();
+    void outcomesAreToldAsNotifications();
 };
 
 void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
@@ -200,6 +206,96 @@ void AccessibilityTest::versionWindowIsDescribedByItsFigures()
     for (const char* figure : {"Version: v1.9 for Windows 95", "Date: January 24th, 1997",
                                "Email: ", "Total Solves: 3"}) {
         QVERIFY2(description.contains(QLatin1StringView(figure)), qPrintable(description));
+    }
+}
+
+// Each list is read row by row as it shows its entries, and a screen reader's "press" on a row
+// opens it as a double-click does: the two catalogues and the results of both searches.
+void AccessibilityTest::listRowsAreReadAndPressOpensThem()
+{
+    WindowTestScope scope;
+    auto& database = scope.Database();
+    database.AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Go north to the tower."));
+    database.AddSolve(CollectionId::AtoK, "Bravo", BlankFilled("Wait."));
+    database.AddSolve(CollectionId::LtoZ, "Mill", BlankFilled("The mill by the tower."));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitleSearch();
+    Form2& titles = Form2::Instance();
+    orvane::testing::TypeText(titles.Combo1, QStringLiteral("mill"));
+    QTest::keyClick(titles.Combo1, Qt::Key_Return);
+    OpenSolveTextSearch();
+    Form6& texts = Form6::Instance();
+    orvane::testing::TypeText(texts.Combo1, QStringLiteral("tower"));
+    QTest::keyClick(texts.Combo1, Qt::Key_Return);
+    QTRY_VERIFY(!texts.Searching());
+
+    const struct {
+        orvane::platform::ListBox* list;
+        int row;
+        const char* name;
+        const char* opened;
+    } cases[] = {
+        {Form1::Instance().List1, 1, "Bravo", "Bravo"},
+        {Form1::Instance().List2, 0, "Mill", "Mill"},
+        {titles.List1, 0, "Mill", "Mill"},
+        {texts.List1, 1, "Mill (1): The mill by the tower.", "Mill"},
+    };
+    for (const auto& each : cases) {
+        const QString list = each.list->Widget()->objectName() + QLatin1Char(' ') + each.name;
+        QAccessibleInterface* listed = Accessible(each.list->Widget());
+        QVERIFY2(listed, qPrintable(list));
+        QCOMPARE(listed->role(), QAccessible::List);
+        QCOMPARE(listed->childCount(), each.list->ListCount());
+        QAccessibleInterface* row = listed->child(each.row);
+        QVERIFY2(row, qPrintable(list));
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), QLatin1StringView(each.name));
+        QCOMPARE(row->parent(), listed);
+        QCOMPARE(listed->indexOfChild(row), each.row);
+        // The same row is the same object each time it is asked for.
+        QCOMPARE(listed->child(each.row), row);
+        QAccessibleActionInterface* actions = row->actionInterface();
+        QVERIFY2(actions, qPrintable(list));
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+
+        actions->doAction(QAccessibleActionInterface::pressAction());
+
+        QVERIFY2(Form3::Exists(), qPrintable(list));
+        QCOMPARE(Form3::Instance().windowTitle(), QLatin1StringView(each.opened));
+        QCOMPARE(each.list->ListIndex(), each.row);
+        QVERIFY(row->state().selected);
+        Form3::Unload();
+    }
+}
+
+// The outcome of a search is shown in the status line and told to a screen reader as a
+// notification that the window shows as it ends, named by the same text.
+void AccessibilityTest::outcomesAreToldAsNotifications()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Go north to the tower."));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenTitleSearch();
+    Form2& titles = Form2::Instance();
+    OpenSolveTextSearch();
+    Form6& texts = Form6::Instance();
+
+    for (const auto& [combo, status, text] :
+         {std::tuple<QComboBox*, QLabel*, QString>{titles.Combo1, titles.Label1,
+                                                   QStringLiteral("alpha")},
+          std::tuple<QComboBox*, QLabel*, QString>{texts.Combo1, texts.Label1,
+                                                   QStringLiteral("tower")}}) {
+        orvane::testing::TypeText(combo, text);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_VERIFY(!texts.Searching());
+        auto* note = combo->window()->findChild<orvane::platform::Announcer*>();
+        QVERIFY2(note, qPrintable(combo->window()->objectName()));
+        QVERIFY(note->isVisible());
+        QAccessibleInterface* told = Accessible(note);
+        QCOMPARE(told->role(), QAccessible::Notification);
+        QCOMPARE(told->text(QAccessible::Name), status->text());
+        // Nothing of it shows on the screen.
+        QVERIFY(note->size().isEmpty());
     }
 }
 
