@@ -50,7 +50,7 @@ QLabel* MakeStatusLine(QWidget* parent)
 
 QCheckBox* MakeCheckBox(QWidget* parent)
 {
-    auto* check = new QCheckBox(QStringLiteral("Match &case"), parent);
+    auto* check = new QCheckBox(QStringLiteral("&Match case"), parent);
     NameControl(check, "Check1", WithoutAccessKey(check->text()));
     platform::PlaceTwips(check, 120, 480, 2415, 255);
     return check;

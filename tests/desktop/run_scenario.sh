@@ -24,6 +24,10 @@
 #                                       of one utterance, as its log gives it) after the input of
 #                                       the last step that had one, or after what the last `hear`
 #                                       heard, so that a row of them hears things in that order
+#   focus ROLE: NAME                    no input: waits for the screen reader to be told that the
+#                                       focus moved to the object of that role and name (a list
+#                                       item, say, rather than its list), after the same point as
+#                                       `hear`; it takes the place of nothing heard
 # Process: `running`, or `ended STATUS`. Marks, where a step gives them, are what the program tells
 # the window manager of its windows, bottom to top, as ROLE:MARK[,MARK] for each window that has
 # any (`-` for none): `off-task-bar` for a window kept out of the task bar
@@ -272,6 +276,24 @@ hear() {
     return 1
 }
 
+# Orca logs each event it gets as `EVENT MANAGER: TYPE for [ROLE | NAME] in [application | ...]`.
+told_focus() {
+    [ -n "$speech_log" ] || { echo "focus needs the screen reader: start with reader=orca" >&2; exit 2; }
+    local role=${1%%: *} name=${1#*: } deadline=$((SECONDS + timeout))
+    local event="EVENT MANAGER: object:state-changed:focused for [$role | $name] in "
+    until tail -c +$((heard + 1)) "$speech_log" | grep -qF -- "$event"; do
+        if [ $SECONDS -ge $deadline ]; then
+            echo "FAILED: the screen reader was not told the focus moved to [$role | $name]" >&2
+            echo "  it was told of focus on:" >&2
+            tail -c +$((heard + 1)) "$speech_log" |
+                sed -n 's/.*EVENT MANAGER: object:state-changed:focused for \(\[[^]]*\]\) in .*/    \1/p' |
+                sort -u >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
 await_output() {
     local deadline=$((SECONDS + timeout))
     until grep -qF -- "$1" "$work/program.log"; do
@@ -300,7 +322,7 @@ while IFS='|' read -r -u 3 step input want_active want_stacking want_process wan
     [ "$(trim "$step")" = "$name" ] || continue
     input=$(trim "$input")
     read -r verb arguments <<<"$input"
-    case $verb in hear | await) ;; *) mark_speech ;; esac
+    case $verb in hear | await | focus) ;; *) mark_speech ;; esac
     case $verb in
     start) read -ra words <<<"$arguments"; start_program "${words[@]+"${words[@]}"}" ;;
     key) read -ra words <<<"$arguments"; xdotool key --delay 80 "${words[@]}" ;;
@@ -308,6 +330,7 @@ while IFS='|' read -r -u 3 step input want_active want_stacking want_process wan
     click) read -ra words <<<"$arguments"; click "${words[@]}" || exit 1 ;;
     await) await_output "$arguments" || exit 1 ;;
     hear) hear "$arguments" || exit 1 ;;
+    focus) told_focus "$arguments" || exit 1 ;;
     *) echo "unknown input: $input" >&2; exit 2 ;;
     esac
     echo "$input"
