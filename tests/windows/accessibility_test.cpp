@@ -173,8 +173,8 @@ void AccessibilityTest::solveIsReadWithoutHiddenCharacters()
     QCOMPARE(reader->text(start, end), selected);
 }
 
-// The text fields of the searches are read by their names, not by what was typed into them: a
-// screen reader presents the field inside the combo box, which takes the keys.
+// The text fields of the searches are read by their names, not by what was typed into them: the
+// combo box and the field inside it, which takes the keys; what was typed is the box's value.
 void AccessibilityTest::searchFieldsAreReadByTheirNames()
 {
     WindowTestScope scope;
@@ -186,9 +186,14 @@ void AccessibilityTest::searchFieldsAreReadByTheirNames()
          {std::pair<QComboBox*, QString>{Form2::Instance().Combo1, QStringLiteral("Title text")},
           std::pair<QComboBox*, QString>{Form6::Instance().Combo1, QStringLiteral("Solve text")}}) {
         orvane::testing::TypeText(combo, QStringLiteral("tower"));
-        QAccessibleInterface* field = Accessible(combo->lineEdit());
-        QVERIFY(field);
-        QCOMPARE(field->text(QAccessible::Name), name);
+        for (QWidget* field :
+             {static_cast<QWidget*>(combo), static_cast<QWidget*>(combo->lineEdit())}) {
+            QAccessibleInterface* read = Accessible(field);
+            QVERIFY(read);
+            QCOMPARE(read->text(QAccessible::Name), name);
+        }
+        QCOMPARE(Accessible(combo)->text(QAccessible::Value), QStringLiteral("tower"));
+        QVERIFY(Accessible(combo)->state().editable);
     }
 }
 
