@@ -238,16 +238,8 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     }
     const std::filesystem::path root = RootOf(line, workDir);
     // An index that cannot be read is told as such, not as a title it does not hold.
-    const database::DatabaseFolder folder(root);
-    for (const CollectionId id : collections) {
-        const std::string_view name = database::FileNameOf(database::CollectionFor(id).indexPath);
-        database::IndexLineReader index;
-        if (!index.Open(folder, name)) {
-            const std::filesystem::path indexPath = database::DatabaseDirOf(root) / name;
-            err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
-                << ReadFailureReason(indexPath) << '\n';
-            return kExitFailed;
-        }
+    if (!IndexesOpen(root, collections, err)) {
+        return kExitFailed;
     }
     for (const CollectionId id : collections) {
         const auto shown = ShowSolve(*wanted, id, root);
@@ -276,6 +268,23 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
 }
 
 } // namespace
+
+bool IndexesOpen(const std::filesystem::path& root, std::span<const CollectionId> collections,
+                 std::ostream& err)
+{
+    const database::DatabaseFolder folder(root);
+    for (const CollectionId id : collections) {
+        const std::string_view name = database::FileNameOf(database::CollectionFor(id).indexPath);
+        database::IndexLineReader index;
+        if (!index.Open(folder, name)) {
+            const std::filesystem::path indexPath = database::DatabaseDirOf(root) / name;
+            err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
+                << ReadFailureReason(indexPath) << '\n';
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string DbToolUsage()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/collections.h"
+
 #include <filesystem>
 #include <ostream>
 #include <span>
@@ -16,6 +18,12 @@ inline constexpr int kExitUsage = 64;
 
 // The help text of orvane-db.
 std::string DbToolUsage();
+
+// Whether the index of each of `collections` in `root`/db opens. When one does not, names it on
+// `err` with the system's reason ("No such file or directory"), so that a missing database is told
+// as such rather than as a title or a text it does not hold.
+bool IndexesOpen(const std::filesystem::path& root,
+                 std::span<const database::CollectionId> collections, std::ostream& err);
 
 // Runs one orvane-db command line (without the program name). Relative paths, and the database
 // that show reads, are taken from `workDir` (the current directory when empty).

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace orvane::tools
 {
@@ -205,6 +206,13 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (const auto refused = ParseGrep(args, workDir, line)) {
         err << kProgram << *refused << "; see orvane-db --help\n";
         return kExitUsage;
+    }
+    std::vector<CollectionId> collections{CollectionId::AtoK, CollectionId::LtoZ};
+    if (line.query.only) {
+        collections = {*line.query.only};
+    }
+    if (!IndexesOpen(line.root, collections, err)) {
+        return kExitFailed;
     }
     GrepPrinter printer(line.output, line.bytes, out, err);
     const std::atomic<bool> stop{false};

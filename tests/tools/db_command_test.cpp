@@ -130,8 +130,8 @@ TEST(ShowCommandTest, ExitCodeTellsLoadedNotFoundAndErrorNote)
                            "\": No such file or directory\n");
 }
 
-// An index that cannot be read fails list and show with the index and the system's reason, rather
-// than give an empty list or say that no solve has the title.
+// An index that cannot be read fails list, show and grep with the index and the system's reason,
+// rather than give an empty list or say that no solve has the title or the text.
 TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
 {
     struct Case {
@@ -143,6 +143,10 @@ TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
         {{"show", "Lantern", "--collection", "2"}, "ibm_l-z.map\": not a regular file"},
         {{"list", "1"}, "ibm_a-k.map\": No such file or directory"},
         {{"list", "2"}, "ibm_l-z.map\": not a regular file"},
+        {{"grep", "south"}, "ibm_a-k.map\": No such file or directory"},
+        {{"grep", "south", "--collection", "2"}, "ibm_l-z.map\": not a regular file"},
+        {{"grep", "south", "--root", "elsewhere"},
+         "elsewhere/db/ibm_a-k.map\": No such file or directory"},
     };
     FixtureDatabase db;
     db.AddSolve(CollectionId::LtoZ, "Lantern", "Go south.\r\n");

@@ -50,7 +50,6 @@ TEST(GrepCommandTest, PrintsRowsAndTellsByItsStatus)
         {{"grep", "brass", "--match-case", "--count"}, 0, "1\tCaf\xC3\xA9\t2\n2\t-dash\t1\n"},
         {{"grep", "--", "-dash"}, 1, ""},
         {{"grep", "lighthouse"}, 1, ""},
-        {{"grep", "brass", "--root", "elsewhere"}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
