@@ -148,11 +148,13 @@ void PackFolder::RemoveLeftBuilds() const
 
 bool PackFolder::Open(std::string& why)
 {
+    // An empty root is the current directory, as it is for the reading of a database.
+    const std::filesystem::path root = root_.empty() ? std::filesystem::path(".") : root_;
     std::error_code error;
-    std::filesystem::create_directories(root_, error);
-    rootFolder_ = FileHandle(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::filesystem::create_directories(root, error);
+    rootFolder_ = FileHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFolder_) {
-        why = "cannot open " + root_.string() + ": " + database::SystemReason(errno);
+        why = "cannot open " + root.string() + ": " + database::SystemReason(errno);
         return false;
     }
     RemoveLeftBuilds();
@@ -178,7 +180,7 @@ bool PackFolder::Open(std::string& why)
             break;
         }
     }
-    why = "cannot create a folder in " + root_.string() + ": " + database::SystemReason(errno);
+    why = "cannot create a folder in " + root.string() + ": " + database::SystemReason(errno);
     return false;
 }
 

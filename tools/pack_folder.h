@@ -25,6 +25,7 @@ using PackStep = std::function<bool(std::string_view step)>;
 class PackFolder final
 {
 public:
+    // `root` is the folder that holds db/; empty, the current directory.
     PackFolder(std::filesystem::path root, PackStep step);
     ~PackFolder();
     PackFolder(const PackFolder&) = delete;

@@ -254,6 +254,56 @@ TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)
     EXPECT_EQ(run.exitCode, kExitFailed) << "the folder is no longer empty";
 }
 
+// Without --root every command takes the db/ of the current directory: the real program run in a
+// folder that holds db/, then in one that does not, where pack makes it.
+TEST(DbToolCommandsTest, CurrentDirectoryIsTheDefaultRoot)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber", "Go north.\r\n");
+    const std::filesystem::path bare = db.Root() / "bare";
+    SourceDatabase source;
+    source.Solves(CollectionId::LtoZ) = {{"Lark", "Go south.\r\n"}};
+    Diagnostics diagnostics;
+    ASSERT_TRUE(WriteSourceLayout(source, db.Root() / "src", false, diagnostics));
+    ASSERT_TRUE(WriteSourceLayout(source, bare / "src", false, diagnostics));
+
+    struct Case {
+        std::filesystem::path dir;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string errHas; // empty: nothing on standard error
+    };
+    const std::string missing = "cannot read \"db/ibm_a-k.map\": No such file or directory\n";
+    const std::vector<Case> cases{
+        {db.Root(), {"list", "1"}, 0, "Amber\n", ""},
+        {db.Root(), {"show", "Amber"}, 0, "Go north.\r\n", ""},
+        {db.Root(), {"grep", "north", "--titles"}, 0, "1\tAmber\n", ""},
+        {db.Root(), {"unpack", "back"}, 0, "unpacked 1 + 0 solves into back\n", ""},
+        {db.Root(), {"pack", "src"}, 0, "packed 0 + 1 solves into db\n", ""},
+        {db.Root(), {"list", "2"}, 0, "Lark\n", ""},
+        {bare, {"list", "1"}, 1, "", missing},
+        {bare, {"show", "Amber"}, 1, "", missing},
+        {bare, {"grep", "north"}, 1, "", missing},
+        {bare, {"unpack", "back"}, 1, "", missing},
+        {bare, {"pack", "src"}, 0, "packed 0 + 1 solves into db\n", ""},
+        {bare, {"show", "Lark"}, 0, "Go south.\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir.filename().string() + " " + ::testing::PrintToString(c.args));
+        const ToolRun run = RunExecutable(c.dir, c.args, db.Root());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        if (c.errHas.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(db.Root() / "back/ibm_a-k/0001.txt"));
+    EXPECT_FALSE(std::filesystem::exists(bare / "back"));
+}
+
 TEST(DbToolCommandsTest, PackWarnsOnStderrAndRefusesWithoutWriting)
 {
     FixtureDatabase db;
