@@ -115,8 +115,7 @@ std::optional<std::string> DatabaseTitle(const CommandLine& line, const std::str
     Utf8Refusal refusal;
     auto bytes = Utf8ToWindows1252(title, refusal);
     if (!bytes) {
-        err << kProgram << "the title " << Quoted(title) << " holds " << refusal.what
-            << " (--bytes takes a title as Windows-1252 bytes)\n";
+        err << kProgram << TypedTextRefused("title", title, refusal) << '\n';
     }
     return bytes;
 }
@@ -351,7 +350,8 @@ Windows-1252). The program drops blanks at the start and end of a solve's
 last block; pack warns of them.
 
 Exit status: 0 done; 1 refused or failed, for show the title not found, for
-grep nothing found; 2 for show when the solve came with the program's error
+grep nothing found, and for a title or TEXT that no solve can have (a
+character without a Windows-1252 byte); 2 for show when the solve came with the program's error
 note, for grep when a solve (a data file missing, blocks past its end) or an
 index could not be read whole: a line on standard error names each such
 title, and the matches in what was read are printed; 64 wrong usage (for grep

@@ -24,6 +24,8 @@ constexpr std::string_view kProgram = "orvane-db: ";
 
 // What one grep command line asks for.
 struct GrepLine {
+    // TEXT as typed; the query takes it as the database's bytes.
+    std::string typed;
     SolveSearchQuery query;
     enum class Output { Lines, Count, Titles } output = Output::Lines;
     std::filesystem::path root;
@@ -104,14 +106,7 @@ std::optional<std::string> ParseGrep(std::span<const std::string> args,
     if (!text || text->empty()) {
         return std::string("grep takes one text, not empty");
     }
-    if (line.bytes) {
-        line.query.text = *text;
-    } else if (Utf8Refusal refusal; auto bytes = Utf8ToWindows1252(*text, refusal)) {
-        line.query.text = std::move(*bytes);
-    } else {
-        return "the text " + Quoted(*text) + " holds " + refusal.what +
-               ", which no solve can hold (--bytes takes a text as Windows-1252 bytes)";
-    }
+    line.typed = std::move(*text);
     line.query.lines = line.output == GrepLine::Output::Lines ? SolveSearchQuery::Lines::All
                                                               : SolveSearchQuery::Lines::None;
     return std::nullopt;
@@ -206,6 +201,16 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (const auto refused = ParseGrep(args, workDir, line)) {
         err << kProgram << *refused << "; see orvane-db --help\n";
         return kExitUsage;
+    }
+    // A text that no solve can hold is refused as show refuses such a title: not a wrong command
+    // line, but nothing to find.
+    if (line.bytes) {
+        line.query.text = line.typed;
+    } else if (Utf8Refusal refusal; auto bytes = Utf8ToWindows1252(line.typed, refusal)) {
+        line.query.text = std::move(*bytes);
+    } else {
+        err << kProgram << TypedTextRefused("text", line.typed, refusal) << '\n';
+        return kExitFailed;
     }
     std::vector<CollectionId> collections{CollectionId::AtoK, CollectionId::LtoZ};
     if (line.query.only) {

@@ -128,12 +128,23 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, Utf8Refusal&
         }
         const auto byte = database::Windows1252ByteOf(*c);
         if (!byte) {
-            refusal = {start, CodePointName(*c) + ", which has no Windows-1252 byte"};
+            refusal = {start, CodePointName(*c) + ", which has no Windows-1252 byte", true};
             return std::nullopt;
         }
         bytes += static_cast<char>(*byte);
     }
     return bytes;
+}
+
+std::string TypedTextRefused(std::string_view noun, std::string_view typed,
+                             const Utf8Refusal& refusal)
+{
+    std::string message =
+        "the " + std::string(noun) + " " + Quoted(typed) + " holds " + refusal.what;
+    if (refusal.outsideCodePage) {
+        return message + ", so no solve can have it";
+    }
+    return message + " (--bytes takes a " + std::string(noun) + " as Windows-1252 bytes)";
 }
 
 std::size_t LineOf(std::string_view text, std::size_t offset)

@@ -27,11 +27,20 @@ void AppendWindows1252AsUtf8(std::string& utf8, std::string_view bytes);
 struct Utf8Refusal {
     std::size_t offset = 0;
     std::string what;
+    // The character is UTF-8 but has no Windows-1252 byte, so the database cannot hold it at all;
+    // false for bytes that are not UTF-8.
+    bool outsideCodePage = false;
 };
 
 // UTF-8 text as Windows-1252 bytes; nothing, with `refusal` filled in, when the text is not
 // UTF-8 or holds a character that has no Windows-1252 byte.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, Utf8Refusal& refusal);
+
+// Why a title or a text typed on the command line (`noun`: "title", "text") is refused, for a
+// message: the text quoted, the character refused, and that no solve can have it (a character
+// outside the code page) or that --bytes takes Windows-1252 bytes (bytes that are not UTF-8).
+std::string TypedTextRefused(std::string_view noun, std::string_view typed,
+                             const Utf8Refusal& refusal);
 
 // A UTF-8 text in double quotes for a message: its characters as they stand, the quote, the
 // backslash, control characters and bytes that are not UTF-8 escaped as Quoted escapes them.

@@ -92,8 +92,6 @@ TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
         {"grep", "a", "--collection"},
         {"grep", "a", "--match-case=yes"},
         {"grep", "a", "--bytes=yes"},
-        // A character no solve can hold, as it has no Windows-1252 byte.
-        {"grep", "snow \xE2\x98\x83"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
