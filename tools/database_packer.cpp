@@ -6,6 +6,7 @@
 #include "database/index_record.h"
 #include "database/solve_loader.h"
 #include "pack_folder.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <array>
@@ -221,7 +222,8 @@ bool CheckSource(const SourceDatabase& source, Diagnostics& diagnostics)
         std::size_t position = 0;
         for (const SourceSolve& solve : source.Solves(id)) {
             ++position;
-            const std::string name = Quoted(solve.title) + Where(id, position);
+            const std::string name =
+                QuotedFromDatabase(solve.title, diagnostics.titlesAsBytes) + Where(id, position);
             if (solve.title.find_first_of("\r\n") != std::string::npos) {
                 diagnostics.errors.push_back("the title " + name +
                                              " holds a line break (CR or LF), which would end "
@@ -299,7 +301,7 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
         const std::filesystem::path indexPath = root / database::CollectionFor(id).indexPath;
         database::IndexLineReader index;
         if (!index.Open(indexPath)) {
-            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) + ": " +
+            diagnostics.errors.push_back("cannot read " + QuotedPath(indexPath) + ": " +
                                          ReadFailureReason(indexPath));
             continue;
         }
@@ -308,13 +310,14 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
             SourceSolve solve{record.title, {}};
             std::string problem;
             if (!ReadSolve(root, record, solve.text, problem)) {
-                diagnostics.errors.push_back("the solve " + Quoted(solve.title) +
-                                             Where(id, solves.size() + 1) + ": " + problem);
+                diagnostics.errors.push_back(
+                    "the solve " + QuotedFromDatabase(solve.title, diagnostics.titlesAsBytes) +
+                    Where(id, solves.size() + 1) + ": " + problem);
             }
             solves.push_back(std::move(solve));
         }
         if (index.Failed()) {
-            diagnostics.errors.push_back("cannot read " + Quoted(indexPath.string()) +
+            diagnostics.errors.push_back("cannot read " + QuotedPath(indexPath) +
                                          " to its end: " + database::SystemReason(index.Error()));
         }
     }

@@ -67,7 +67,7 @@ CommandLine Parse(std::span<const std::string> args, std::initializer_list<std::
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (std::find(known.begin(), known.end(), name) == known.end()) {
-            throw UsageError(line.command + " does not take the option " + Quoted(name));
+            throw UsageError(line.command + " does not take the option " + QuotedUtf8(name));
         }
         if (equals != std::string::npos) {
             line.options[name] = arg.substr(equals + 1);
@@ -96,7 +96,7 @@ CollectionId CollectionNumber(const std::string& text)
     if (text == "2") {
         return CollectionId::LtoZ;
     }
-    throw UsageError("a collection is 1 (A to K) or 2 (L to Z), not " + Quoted(text));
+    throw UsageError("a collection is 1 (A to K) or 2 (L to Z), not " + QuotedUtf8(text));
 }
 
 std::filesystem::path RootOf(const CommandLine& line, const std::filesystem::path& workDir)
@@ -118,13 +118,6 @@ std::optional<std::string> DatabaseTitle(const CommandLine& line, const std::str
         err << kProgram << TypedTextRefused("title", title, refusal) << '\n';
     }
     return bytes;
-}
-
-// A title given on the command line, quoted for a message as it was typed: in UTF-8, or with
-// --bytes its bytes escaped.
-std::string TitleInMessage(const CommandLine& line, std::string_view typed)
-{
-    return line.bytes ? Quoted(typed) : QuotedUtf8(typed);
 }
 
 // A title or text of the database as the command prints it.
@@ -165,6 +158,7 @@ int Pack(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     const std::filesystem::path root = RootOf(line, workDir);
     SourceDatabase source;
     Diagnostics diagnostics;
+    diagnostics.titlesAsBytes = line.bytes;
     const bool ok = ReadSourceLayout(sourceDir, source, diagnostics) &&
                     (line.bytes || SourceFromUtf8(source, sourceDir, diagnostics)) &&
                     PackDatabase(source, root, diagnostics);
@@ -185,6 +179,7 @@ int Unpack(const CommandLine& line, const std::filesystem::path& workDir, std::o
     const std::filesystem::path destDir = workDir / OnePositional(line, "destination folder");
     SourceDatabase source;
     Diagnostics diagnostics;
+    diagnostics.titlesAsBytes = line.bytes;
     bool ok = UnpackDatabase(RootOf(line, workDir), source, diagnostics);
     if (ok && !line.bytes) {
         SourceToUtf8(source);
@@ -207,7 +202,7 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         RootOf(line, workDir) / database::CollectionFor(id).indexPath;
     database::IndexLineReader index;
     if (!index.Open(indexPath)) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": " << index.Reason()
+        err << kProgram << "cannot read " << QuotedPath(indexPath) << ": " << index.Reason()
             << '\n';
         return kExitFailed;
     }
@@ -216,7 +211,7 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
         out << Printed(line, database::TitleField(*indexLine)) << '\n';
     }
     if (index.Failed()) {
-        err << kProgram << "cannot read " << Quoted(indexPath.string())
+        err << kProgram << "cannot read " << QuotedPath(indexPath)
             << " to its end: " << index.Reason() << '\n';
         return kExitFailed;
     }
@@ -256,13 +251,13 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             return kExitFailed;
         }
         if (shown->errorNote) {
-            err << kProgram << "the solve " << TitleInMessage(line, title)
+            err << kProgram << "the solve " << QuotedAsTyped(title, line.bytes)
                 << " could not be loaded whole; the text ends in the error note\n";
             return kExitErrorNote;
         }
         return kExitOk;
     }
-    err << kProgram << "no solve is titled " << TitleInMessage(line, title) << '\n';
+    err << kProgram << "no solve is titled " << QuotedAsTyped(title, line.bytes) << '\n';
     return kExitFailed;
 }
 
@@ -277,7 +272,7 @@ bool IndexesOpen(const std::filesystem::path& root, std::span<const CollectionId
         database::IndexLineReader index;
         if (!index.Open(folder, name)) {
             const std::filesystem::path indexPath = database::DatabaseDirOf(root) / name;
-            err << kProgram << "cannot read " << Quoted(indexPath.string()) << ": "
+            err << kProgram << "cannot read " << QuotedPath(indexPath) << ": "
                 << ReadFailureReason(indexPath) << '\n';
             return false;
         }
@@ -336,6 +331,9 @@ U+008D, U+008F, U+0090 and U+009D, so unpack then pack gives the same
 database files back. A character that has no Windows-1252 byte, or a file
 that is not UTF-8, is refused with its title or its file and line, and
 nothing is written. --bytes takes and gives the Windows-1252 bytes unchanged.
+Messages name titles and texts in UTF-8, a character that cannot be shown
+(a CR, a byte that is not UTF-8) escaped as \r or \xe9; with --bytes by
+their bytes, escaped.
 
 Source folder:
   SOURCE_DIR/ibm_a-k/  collection 1, shown sorted by the program
@@ -390,7 +388,7 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
         if (command == "show") {
             return Show(Parse(args, {"--collection", "--root"}), workDir, out, err);
         }
-        throw UsageError("unknown command " + Quoted(command));
+        throw UsageError("unknown command " + QuotedUtf8(command));
     } catch (const UsageError& usage) {
         err << kProgram << usage.what() << "; see orvane-db --help\n";
         return kExitUsage;

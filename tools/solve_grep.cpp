@@ -94,13 +94,13 @@ std::optional<std::string> ParseGrep(std::span<const std::string> args,
             line.output = arg == "--count" ? GrepLine::Output::Count : GrepLine::Output::Titles;
         } else if (arg == "--collection") {
             if (*value != "1" && *value != "2") {
-                return "a collection is 1 (A to K) or 2 (L to Z), not " + Quoted(*value);
+                return "a collection is 1 (A to K) or 2 (L to Z), not " + QuotedUtf8(*value);
             }
             line.query.only = *value == "1" ? CollectionId::AtoK : CollectionId::LtoZ;
         } else if (arg == "--root") {
             line.root = workDir / *value;
         } else {
-            return "grep does not take the option " + Quoted(arg);
+            return "grep does not take the option " + QuotedUtf8(arg);
         }
     }
     if (!text || text->empty()) {
@@ -129,9 +129,7 @@ public:
         const char collection = matches.collection == CollectionId::AtoK ? '1' : '2';
         if (!matches.readWhole) {
             partial = true;
-            err_ << kProgram << "the solve "
-                 << (asBytes_ ? Quoted(matches.title)
-                              : QuotedUtf8(Windows1252ToUtf8(matches.title)))
+            err_ << kProgram << "the solve " << QuotedFromDatabase(matches.title, asBytes_)
                  << " of collection " << collection << " could not be read whole ("
                  << matches.failure << "); what was read was searched\n";
         }
@@ -226,7 +224,7 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     out.flush();
     if (outcome == database::SolveSearchOutcome::NoIndex) {
         err << kProgram << "cannot read the index files of "
-            << Quoted((line.root / database::kDatabaseDir).string()) << " to their end\n";
+            << QuotedPath(line.root / database::kDatabaseDir) << " to their end\n";
         return kExitErrorNote;
     }
     if (printer.partial) {

@@ -1,6 +1,7 @@
 #include "source_layout.h"
 
 #include "database/database_files.h"
+#include "utf8_text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,11 +17,6 @@ namespace
 
 constexpr std::array<database::CollectionId, 2> kIds{database::CollectionId::AtoK,
                                                      database::CollectionId::LtoZ};
-
-std::string PathText(const std::filesystem::path& path)
-{
-    return Quoted(path.string());
-}
 
 } // namespace
 
@@ -125,8 +121,8 @@ bool ReadSourceLayout(const std::filesystem::path& dir, SourceDatabase& source,
         const std::filesystem::path folder = dir / CollectionFolderName(id);
         std::string manifest;
         if (!ReadFileBytes(folder / kManifestName, manifest)) {
-            diagnostics.errors.push_back("cannot read " + PathText(folder / kManifestName) + ": " +
-                                         ReadFailureReason(folder / kManifestName));
+            diagnostics.errors.push_back("cannot read " + QuotedPath(folder / kManifestName) +
+                                         ": " + ReadFailureReason(folder / kManifestName));
             continue;
         }
         std::vector<SourceSolve>& solves = source.Solves(id);
@@ -137,9 +133,9 @@ bool ReadSourceLayout(const std::filesystem::path& dir, SourceDatabase& source,
             SourceSolve solve{std::move(title), {}};
             const std::filesystem::path textPath = folder / TextFileName(position);
             if (!ReadFileBytes(textPath, solve.text)) {
-                diagnostics.errors.push_back("cannot read " + PathText(textPath) + ": " +
+                diagnostics.errors.push_back("cannot read " + QuotedPath(textPath) + ": " +
                                              ReadFailureReason(textPath) + "; the text of " +
-                                             Quoted(solve.title));
+                                             QuotedAsTyped(solve.title, diagnostics.titlesAsBytes));
             }
             solves.push_back(std::move(solve));
         }
@@ -153,9 +149,9 @@ bool WriteSourceLayout(const SourceDatabase& source, const std::filesystem::path
     for (const auto id : kIds) {
         for (const SourceSolve& solve : source.Solves(id)) {
             if (solve.title.find('\n') != std::string::npos) {
-                diagnostics.errors.push_back("the title " + Quoted(solve.title) +
-                                             " holds a line feed, which ends a title in " +
-                                             std::string(kManifestName));
+                diagnostics.errors.push_back(
+                    "the title " + QuotedAsTyped(solve.title, diagnostics.titlesAsBytes) +
+                    " holds a line feed, which ends a title in " + std::string(kManifestName));
                 return false;
             }
         }
@@ -163,14 +159,14 @@ bool WriteSourceLayout(const SourceDatabase& source, const std::filesystem::path
     std::error_code error;
     if (!overwrite && std::filesystem::exists(dir, error) &&
         !std::filesystem::is_empty(dir, error)) {
-        diagnostics.errors.push_back(PathText(dir) + " is not empty");
+        diagnostics.errors.push_back(QuotedPath(dir) + " is not empty");
         return false;
     }
     for (const auto id : kIds) {
         const std::filesystem::path folder = dir / CollectionFolderName(id);
         std::filesystem::create_directories(folder, error);
         if (error) {
-            diagnostics.errors.push_back("cannot create " + PathText(folder) + ": " +
+            diagnostics.errors.push_back("cannot create " + QuotedPath(folder) + ": " +
                                          error.message());
             return false;
         }
@@ -181,12 +177,12 @@ bool WriteSourceLayout(const SourceDatabase& source, const std::filesystem::path
             manifest += '\n';
             const std::filesystem::path textPath = folder / TextFileName(++position);
             if (!WriteFileBytes(textPath, solve.text)) {
-                diagnostics.errors.push_back("cannot write " + PathText(textPath));
+                diagnostics.errors.push_back("cannot write " + QuotedPath(textPath));
                 return false;
             }
         }
         if (!WriteFileBytes(folder / kManifestName, manifest)) {
-            diagnostics.errors.push_back("cannot write " + PathText(folder / kManifestName));
+            diagnostics.errors.push_back("cannot write " + QuotedPath(folder / kManifestName));
             return false;
         }
     }

@@ -35,6 +35,9 @@ struct SourceDatabase {
 struct Diagnostics {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    // How the messages name titles: false, as the user types them, in UTF-8 (the database's
+    // Windows-1252 converted); true (--bytes), by their bytes, escaped.
+    bool titlesAsBytes = false;
 };
 
 // The source layout, one folder per collection named after its index file (ibm_a-k, ibm_l-z):

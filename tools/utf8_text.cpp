@@ -140,7 +140,7 @@ std::string TypedTextRefused(std::string_view noun, std::string_view typed,
                              const Utf8Refusal& refusal)
 {
     std::string message =
-        "the " + std::string(noun) + " " + Quoted(typed) + " holds " + refusal.what;
+        "the " + std::string(noun) + " " + QuotedUtf8(typed) + " holds " + refusal.what;
     if (refusal.outsideCodePage) {
         return message + ", so no solve can have it";
     }
@@ -166,14 +166,14 @@ bool SourceFromUtf8(SourceDatabase& source, const std::filesystem::path& dir,
             if (auto title = Utf8ToWindows1252(solve.title, refusal)) {
                 solve.title = std::move(*title);
             } else {
-                diagnostics.errors.push_back(Quoted((folder / kManifestName).string()) + " line " +
+                diagnostics.errors.push_back(QuotedPath(folder / kManifestName) + " line " +
                                              std::to_string(position) + ": the title " +
-                                             Quoted(solve.title) + " holds " + refusal.what);
+                                             QuotedUtf8(solve.title) + " holds " + refusal.what);
             }
             if (auto text = Utf8ToWindows1252(solve.text, refusal)) {
                 solve.text = std::move(*text);
             } else {
-                diagnostics.errors.push_back(Quoted((folder / TextFileName(position)).string()) +
+                diagnostics.errors.push_back(QuotedPath(folder / TextFileName(position)) +
                                              " line " +
                                              std::to_string(LineOf(solve.text, refusal.offset)) +
                                              ": the text holds " + refusal.what);
@@ -213,6 +213,21 @@ std::string QuotedUtf8(std::string_view utf8)
         }
     }
     return quoted + "\"";
+}
+
+std::string QuotedAsTyped(std::string_view text, bool asBytes)
+{
+    return asBytes ? Quoted(text) : QuotedUtf8(text);
+}
+
+std::string QuotedFromDatabase(std::string_view bytes, bool asBytes)
+{
+    return asBytes ? Quoted(bytes) : QuotedUtf8(Windows1252ToUtf8(bytes));
+}
+
+std::string QuotedPath(const std::filesystem::path& path)
+{
+    return QuotedUtf8(path.string());
 }
 
 } // namespace orvane::tools

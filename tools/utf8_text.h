@@ -42,9 +42,20 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, Utf8Refusal&
 std::string TypedTextRefused(std::string_view noun, std::string_view typed,
                              const Utf8Refusal& refusal);
 
+// Messages name what the user typed, and the titles of the database, as the user types them:
+// in UTF-8, so that a terminal shows "Crème" and not its bytes.
+
 // A UTF-8 text in double quotes for a message: its characters as they stand, the quote, the
 // backslash, control characters and bytes that are not UTF-8 escaped as Quoted escapes them.
 std::string QuotedUtf8(std::string_view utf8);
+// A title or text as the user gives it, quoted for a message: in UTF-8 (QuotedUtf8), or with
+// --bytes (`asBytes`) by its bytes, escaped (Quoted).
+std::string QuotedAsTyped(std::string_view text, bool asBytes);
+// A title or text of the database (Windows-1252), quoted for a message as the user would type it:
+// converted to UTF-8, or with --bytes (`asBytes`) by its bytes, escaped.
+std::string QuotedFromDatabase(std::string_view bytes, bool asBytes);
+// A path, quoted for a message: its name in UTF-8 as the user typed it.
+std::string QuotedPath(const std::filesystem::path& path);
 
 // The line (from 1) of a text at which the byte `offset` stands.
 std::size_t LineOf(std::string_view text, std::size_t offset);

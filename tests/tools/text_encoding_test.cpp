@@ -14,6 +14,7 @@ namespace
 
 using database::CollectionId;
 using testing::FixtureDatabase;
+using testing::IndexLine;
 
 // A source folder under the fixture: files by their path in it, the other collection empty.
 void WriteSource(const FixtureDatabase& db, const std::string& folder,
@@ -32,6 +33,8 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
 {
     FixtureDatabase db;
     db.AddSolve(CollectionId::AtoK, "Hex Wars: D\xE9j\xE0 Vu", "Caf\xE9 \x80\x81 \x93ok\x94.\r\n");
+    // A title whose data file is missing, which unpack names.
+    db.Append("ibm_l-z.map", IndexLine("gone.db", 0, 1, "L\xE9gende du Marais"));
     const std::string creme = "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
                               "e Quest\n";
 
@@ -99,15 +102,15 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
          {"show", "Snow \xE2\x98\x83"},
          1,
          "",
-         "\"Snow \\xe2\\x98\\x83\" holds U+2603, which has no Windows-1252 byte, so no solve "
-         "can have it\n",
+         "\"Snow \xE2\x98\x83\" holds U+2603, which has no Windows-1252 byte, so no solve can "
+         "have it\n",
          ""},
         {"grep refuses a character outside the code page as show does",
          {},
          {"grep", "snow \xE2\x98\x83"},
          1,
          "",
-         "orvane-db: the text \"snow \\xe2\\x98\\x83\" holds U+2603, which has no Windows-1252 "
+         "orvane-db: the text \"snow \xE2\x98\x83\" holds U+2603, which has no Windows-1252 "
          "byte, so no solve can have it\n",
          ""},
         {"grep refuses a text that is not UTF-8",
@@ -139,7 +142,7 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
          {"pack", "src", "--root", "out"},
          1,
          "",
-         "ibm_a-k/titles.txt\" line 2: the title \"Snow \\xe2\\x98\\x83 Quest\" holds U+2603",
+         "ibm_a-k/titles.txt\" line 2: the title \"Snow \xE2\x98\x83 Quest\" holds U+2603",
          ""},
         {"pack refuses a text outside the code page, naming its file and line",
          {{"ibm_a-k/titles.txt", creme},
@@ -148,6 +151,34 @@ TEST(TextEncodingTest, TitlesAndTextsCrossTheEdgesAsUtf8)
          1,
          "",
          "ibm_a-k/0001.txt\" line 3: the text holds U+1F409, which has no Windows-1252 byte",
+         ""},
+        {"pack names a title it refuses in UTF-8, a CR escaped",
+         {{"ibm_a-k/titles.txt", "L\xC3\xA9gende\rdu Marais\n"}, {"ibm_a-k/0001.txt", "L.\r\n"}},
+         {"pack", "src", "--root", "out"},
+         1,
+         "",
+         "the title \"L\xC3\xA9gende\\rdu Marais\" (ibm_a-k, entry 1) holds a line break",
+         ""},
+        {"pack --bytes names it by its bytes",
+         {{"ibm_a-k/titles.txt", "L\xE9gende\rdu Marais\n"}, {"ibm_a-k/0001.txt", "L.\r\n"}},
+         {"pack", "src", "--root", "out", "--bytes"},
+         1,
+         "",
+         "the title \"L\\xe9gende\\rdu Marais\" (ibm_a-k, entry 1) holds a line break",
+         ""},
+        {"unpack names a title of the database in UTF-8",
+         {},
+         {"unpack", "back"},
+         1,
+         "",
+         "the solve \"L\xC3\xA9gende du Marais\" (ibm_l-z, entry 1): cannot read its data file",
+         ""},
+        {"unpack --bytes names it by its bytes",
+         {},
+         {"unpack", "back", "--bytes"},
+         1,
+         "",
+         "the solve \"L\\xe9gende du Marais\" (ibm_l-z, entry 1): cannot read its data file",
          ""},
         {"pack refuses a Windows-1252 file without --bytes",
          {{"ibm_a-k/titles.txt", "Cr\xE8me\n"}, {"ibm_a-k/0001.txt", "C.\r\n"}},
