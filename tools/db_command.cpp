@@ -339,21 +339,21 @@ Source folder:
   SOURCE_DIR/ibm_a-k/  collection 1, shown sorted by the program
   SOURCE_DIR/ibm_l-z/  collection 2, shown in index order
 Each collection folder holds titles.txt, which lists the titles in index
-order, every title followed by a line feed (LF), and the text of the n-th title
-in a file named after n with at least four digits: 0001.txt, 0002.txt, ...,
-10000.txt. A title is any text but CR and LF (an empty line is an empty
-title); a text is any text but NUL, taken as it stands, lines normally ended
-by CR LF. A solve holds at most 99 blocks of 1024 bytes (101376 bytes of
-Windows-1252). The program drops blanks at the start and end of a solve's
-last block; pack warns of them.
+order, every title followed by a line feed (LF) or by CR LF, and the text of
+the n-th title in a file named after n with at least four digits: 0001.txt,
+0002.txt, ..., 10000.txt. A title is any text but CR and LF (an empty line
+is an empty title); a text is any text but NUL, taken as it stands, lines
+normally ended by CR LF. A solve holds at most 99 blocks of 1024 bytes
+(101376 bytes of Windows-1252). The program drops blanks at the start and
+end of a solve's last block; pack warns of them.
 
 Exit status: 0 done; 1 refused or failed, for show the title not found, for
 grep nothing found, and for a title or TEXT that no solve can have (a
-character without a Windows-1252 byte); 2 for show when the solve came with the program's error
-note, for grep when a solve (a data file missing, blocks past its end) or an
-index could not be read whole: a line on standard error names each such
-title, and the matches in what was read are printed; 64 wrong usage (for grep
-an empty TEXT too), told in one line.
+character without a Windows-1252 byte); 2 for show when the solve came with
+the program's error note, for grep when a solve (a data file missing, blocks
+past its end) or an index could not be read to its end: a line on standard
+error names each such title, and the matches in what was read are printed;
+64 wrong usage (for grep an empty TEXT too), told in one line.
 )";
 }
 

@@ -39,10 +39,17 @@ std::vector<std::string> SplitManifest(std::string_view manifest)
     std::vector<std::string> titles;
     while (!manifest.empty()) {
         const std::size_t end = manifest.find('\n');
-        titles.emplace_back(manifest.substr(0, end));
+        std::string_view title = manifest.substr(0, end);
         if (end == std::string_view::npos) {
+            titles.emplace_back(title);
             break;
         }
+        // A title cannot hold a CR, so a CR right before the LF can only be part of a CR LF line
+        // end, as an editor on Windows writes them.
+        if (title.ends_with('\r')) {
+            title.remove_suffix(1);
+        }
+        titles.emplace_back(title);
         manifest.remove_prefix(end + 1);
     }
     return titles;

@@ -41,8 +41,9 @@ struct Diagnostics {
 };
 
 // The source layout, one folder per collection named after its index file (ibm_a-k, ibm_l-z):
-//   titles.txt  every title followed by LF, in index order; the bytes between two LFs are the
-//               title as they stand (an empty line is an empty title, a CR stays in the title)
+//   titles.txt  every title followed by LF, or CR LF, in index order; the bytes between two line
+//               ends are the title as they stand (an empty line is an empty title; a CR anywhere
+//               else stays in the title, which pack then refuses)
 //   0001.txt    the text of the first title, bytes unchanged; 0002.txt the second, and so on
 inline constexpr std::string_view kManifestName = "titles.txt";
 
@@ -52,7 +53,8 @@ std::string CollectionFolderName(database::CollectionId id);
 // The name of the text file of the entry at `position` (from 1): 0001.txt, ..., 10000.txt.
 std::string TextFileName(std::size_t position);
 
-// The titles of a manifest: each LF ends a title; bytes after the last LF make one more title.
+// The titles of a manifest: each LF ends a title, and a CR right before the LF goes with it; bytes
+// after the last LF make one more title.
 std::vector<std::string> SplitManifest(std::string_view manifest);
 
 // Reads both collections of a source folder. A missing folder, manifest or text file is an error.

@@ -424,7 +424,7 @@ TEST(CheckSourceTest, WarnsOfWhatTheLoaderDropsAndOfHiddenDuplicates)
     EXPECT_NE(diagnostics.warnings[0].find("entry 3"), std::string::npos);
 }
 
-TEST(SourceLayoutTest, SplitsManifestAtEveryLineFeed)
+TEST(SourceLayoutTest, SplitsManifestAtEveryLineEnd)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
         {"", {}},
@@ -432,7 +432,9 @@ TEST(SourceLayoutTest, SplitsManifestAtEveryLineFeed)
         {"A", {"A"}},
         {"\n", {""}},
         {"A\n\nB", {"A", "", "B"}},
-        {"A\r\n", {"A\r"}},
+        {"A\r\n", {"A"}},
+        {"A\r\n\r\nB\r\n", {"A", "", "B"}},
+        {"A\rB\r\r\nC\r", {"A\rB\r", "C\r"}},
         {"\xE9t\xE9\n \n", {"\xE9t\xE9", " "}},
     };
     for (const auto& [manifest, titles] : cases) {

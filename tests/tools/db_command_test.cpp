@@ -318,19 +318,26 @@ TEST(DbToolCommandsTest, PackWarnsOnStderrAndRefusesWithoutWriting)
     EXPECT_EQ(run.exitCode, kExitOk);
     EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"Amber\""), std::string::npos) << run.err;
-    const std::string index = db.Read("ibm_a-k.map");
-    const std::string data = db.Read("ibm_a-k.db");
 
-    // A manifest saved with CR LF line ends leaves a CR in every title.
-    WriteFileBytes(dir / "ibm_l-z" / "titles.txt", "Lark\r\n");
+    // A manifest saved with CR LF line ends reads as one with LF ends.
+    WriteFileBytes(dir / "ibm_l-z" / "titles.txt", "Lark\r\nMoth\r\n");
     WriteFileBytes(dir / "ibm_l-z" / "0001.txt", "L.\r\n");
+    WriteFileBytes(dir / "ibm_l-z" / "0002.txt", "M.\r\n");
+    run = RunInProcess(db.Root(), {"pack", "src"});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err; // Amber's warning
+    EXPECT_EQ(RunInProcess(db.Root(), {"list", "2"}).out, "Lark\nMoth\n");
+    const std::string index = db.Read("ibm_l-z.map");
+    const std::string data = db.Read("ibm_l-z.db");
+
+    // A CR within a title is refused, and nothing is written.
+    WriteFileBytes(dir / "ibm_l-z" / "titles.txt", "Lark\rMoth\n");
     run = RunInProcess(db.Root(), {"pack", "src"});
     EXPECT_EQ(run.exitCode, kExitFailed);
-    EXPECT_NE(run.err.find("\"Lark\\r\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"Lark\\rMoth\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
-    EXPECT_EQ(db.Read("ibm_a-k.map"), index);
-    EXPECT_EQ(db.Read("ibm_a-k.db"), data);
-    EXPECT_EQ(db.Read("ibm_l-z.map"), "");
+    EXPECT_EQ(db.Read("ibm_l-z.map"), index);
+    EXPECT_EQ(db.Read("ibm_l-z.db"), data);
 }
 
 TEST(DbToolCommandsTest, PathsAreTakenLiterally)
