@@ -261,6 +261,15 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     return kExitFailed;
 }
 
+// Whether --help (or -h) stands among the options, before any "--": with any command, it asks
+// for the help rather than for the command.
+bool AsksForHelp(std::span<const std::string> args)
+{
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    return std::any_of(args.begin(), optionsEnd,
+                       [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
+}
+
 } // namespace
 
 bool IndexesOpen(const std::filesystem::path& root, std::span<const CollectionId> collections,
@@ -315,8 +324,8 @@ Commands:
       TITLE. Titles in index order, collection 1 then 2, or collection N
       alone; a title listed twice in one collection is searched at its first
       line. Nothing is written.
-  help, --help
-      Show this text.
+  help, --help, -h
+      Show this text, also when --help or -h is among a command's options.
   version, --version
       Show the version.
 
@@ -365,7 +374,7 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
             throw UsageError("no command given");
         }
         const std::string& command = args.front();
-        if (command == "help" || command == "--help" || command == "-h") {
+        if (command == "help" || AsksForHelp(args)) {
             out << DbToolUsage();
             return kExitOk;
         }
@@ -390,7 +399,7 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
         }
         throw UsageError("unknown command " + QuotedUtf8(command));
     } catch (const UsageError& usage) {
-        err << kProgram << usage.what() << "; see orvane-db --help\n";
+        err << kProgram << usage.what() << kSeeHelp << '\n';
         return kExitUsage;
     }
 }

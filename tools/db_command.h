@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace orvane::tools
 {
@@ -14,7 +15,10 @@ namespace orvane::tools
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;    // refused or failed; for show: title not found
 inline constexpr int kExitErrorNote = 2; // show: the solve came with the loader's error note
-inline constexpr int kExitUsage = 64;
+inline constexpr int kExitUsage = 64;    // told in one line that ends in kSeeHelp
+
+// How a wrong command line ends its one line, quoted as the program's own command line does.
+inline constexpr std::string_view kSeeHelp = "; see 'orvane-db --help'";
 
 // The help text of orvane-db.
 std::string DbToolUsage();

@@ -420,10 +420,17 @@ void WriteIndex(const std::filesystem::path& db, const orvane::database::Collect
 }
 
 constexpr std::string_view kUsage =
-    "usage: orvane-bigdb OUT_DIR N_PER_COLLECTION [POOL_SIZE]\n"
+    "Usage: orvane-bigdb OUT_DIR N_PER_COLLECTION [POOL_SIZE]\n"
     "Writes a large generated database into OUT_DIR/db: N_PER_COLLECTION titles in each of the\n"
     "two indexes, naming POOL_SIZE solves (1400 when not given), the same bytes for the same\n"
     "arguments.\n";
+
+// A wrong command line: one line that says why and points to the help, and the usage status.
+int WrongUsage(const std::string& why)
+{
+    std::cerr << "orvane-bigdb: " << why << "; see 'orvane-bigdb --help'\n";
+    return 64;
+}
 // The most solves a pool may hold: what 99 data files of 10 MB take, at about 8 KB a solve.
 constexpr std::uint64_t kMostPooledSolves = 100000;
 
@@ -442,26 +449,28 @@ std::optional<std::uint64_t> Count(std::string_view text, std::uint64_t most)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::cerr << kUsage;
-        return 64;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (std::find_if(args.begin(), args.end(), [](std::string_view arg) {
+            return arg == "--help" || arg == "-h";
+        }) != args.end()) {
+        std::cout << kUsage;
+        return 0;
     }
-    const auto lines = Count(argv[2], kTitleSpace);
+    if (args.size() != 2 && args.size() != 3) {
+        return WrongUsage("takes OUT_DIR and N_PER_COLLECTION, and POOL_SIZE if wanted");
+    }
+    const auto lines = Count(args[1], kTitleSpace);
     if (!lines) {
-        std::cerr << "orvane-bigdb: N_PER_COLLECTION must be a number from 0 to " << kTitleSpace
-                  << "\n"
-                  << kUsage;
-        return 64;
+        return WrongUsage("N_PER_COLLECTION must be a number from 0 to " +
+                          std::to_string(kTitleSpace));
     }
-    const auto pooled = argc == 4 ? Count(argv[3], kMostPooledSolves) : kMaxPoolSize;
+    const auto pooled = args.size() == 3 ? Count(args[2], kMostPooledSolves) : kMaxPoolSize;
     if (!pooled) {
-        std::cerr << "orvane-bigdb: POOL_SIZE must be a number from 0 to " << kMostPooledSolves
-                  << "\n"
-                  << kUsage;
-        return 64;
+        return WrongUsage("POOL_SIZE must be a number from 0 to " +
+                          std::to_string(kMostPooledSolves));
     }
     try {
-        const std::filesystem::path db = std::filesystem::path(argv[1]) / "db";
+        const std::filesystem::path db = std::filesystem::path(args[0]) / "db";
         std::filesystem::create_directories(db);
         for (const auto& collection : orvane::database::kCollections) {
             const auto poolSize = static_cast<std::size_t>(std::min(*lines, *pooled));

@@ -197,7 +197,7 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
 {
     GrepLine line;
     if (const auto refused = ParseGrep(args, workDir, line)) {
-        err << kProgram << *refused << "; see orvane-db --help\n";
+        err << kProgram << *refused << kSeeHelp << '\n';
         return kExitUsage;
     }
     // A text that no solve can hold is refused as show refuses such a title: not a wrong command

@@ -79,6 +79,9 @@ check "no such platform" 1 "" \
     "$no_display there is no display platform \"nope\" \(there are: .*xcb.*\)" -- \
     "${headless[@]}" "$orvane" -platform nope
 check "orvane-db --version" 0 "orvane-db \(Orvane '97\) $v" "" -- "$orvane_db" --version
+check "orvane-db --help" 0 "Usage: orvane-db COMMAND.*" "" -- "$orvane_db" --help
+check "orvane-db unknown command" 64 "" \
+    "orvane-db: unknown command \"frobnicate\"; see 'orvane-db --help'" -- "$orvane_db" frobnicate
 
 # No core file either: the program ends by its own choice, not by a signal.
 [ -z "$(find "$work" -maxdepth 1 -name 'core*' -print -quit)" ] ||

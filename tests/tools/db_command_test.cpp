@@ -22,11 +22,10 @@ using database::LoadErrorNote;
 using testing::FixtureDatabase;
 using testing::IndexLine;
 
-// Runs the real orvane-db in `workDir`, its arguments handed over as they are, without a shell.
-ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<std::string>& args,
-                      const std::filesystem::path& captureDir)
+// Runs the program `tool` in `workDir`, its arguments handed over as they are, without a shell.
+ToolRun RunProgram(const std::string& tool, const std::filesystem::path& workDir,
+                   const std::vector<std::string>& args, const std::filesystem::path& captureDir)
 {
-    const std::string tool = ORVANE_DB_TOOL;
     const std::filesystem::path outPath = captureDir / "stdout";
     const std::filesystem::path errPath = captureDir / "stderr";
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
@@ -54,6 +53,13 @@ ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<st
     ReadFileBytes(outPath, run.out);
     ReadFileBytes(errPath, run.err);
     return run;
+}
+
+// Runs the real orvane-db so.
+ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                      const std::filesystem::path& captureDir)
+{
+    return RunProgram(ORVANE_DB_TOOL, workDir, args, captureDir);
 }
 
 std::string Lines(std::size_t count, std::string_view word)
@@ -203,13 +209,70 @@ TEST(DbToolUsageTest, WrongCommandLinesExitWithUsage)
         const ToolRun run = RunInProcess(db.Root(), args);
         EXPECT_EQ(run.exitCode, kExitUsage) << ::testing::PrintToString(args);
         // One line, ending in the pointer to the help.
-        EXPECT_TRUE(run.err.ends_with("; see orvane-db --help\n")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("; see 'orvane-db --help'\n")) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const ToolRun help = RunInProcess(db.Root(), {"--help"});
-    EXPECT_EQ(help.exitCode, kExitOk);
-    EXPECT_EQ(help.out, DbToolUsage());
+    // --help among any command's options shows the help, whatever else the line holds.
+    const std::vector<std::vector<std::string>> helps{
+        {"--help"}, {"-h"}, {"help"}, {"grep", "--help"}, {"show", "A", "--help", "B"},
+    };
+    for (const auto& args : helps) {
+        const ToolRun help = RunInProcess(db.Root(), args);
+        EXPECT_EQ(help.exitCode, kExitOk) << ::testing::PrintToString(args);
+        EXPECT_EQ(help.out, DbToolUsage());
+        EXPECT_EQ(help.err, "");
+    }
+    const ToolRun title = RunInProcess(db.Root(), {"show", "--", "--help"});
+    EXPECT_EQ(title.exitCode, kExitFailed);
+    EXPECT_EQ(title.err, "orvane-db: no solve is titled \"--help\"\n");
+}
+
+// Every tool of the folder answers --help with its usage on standard output and 0, and a wrong
+// command line with one line that points to the help.
+TEST(DbToolUsageTest, EveryToolAnswersHelp)
+{
+    FixtureDatabase db;
+    struct Case {
+        std::string name;
+        std::string path;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string outStart; // empty: nothing on standard output
+        std::string errStart; // empty: nothing on standard error
+    };
+    const std::vector<Case> cases{
+        {"orvane-db", ORVANE_DB_TOOL, {"--help"}, 0, "Usage: orvane-db COMMAND", ""},
+        {"orvane-db", ORVANE_DB_TOOL, {"frobnicate"}, 64, "", "orvane-db: unknown command"},
+        {"orvane-bigdb", ORVANE_BIGDB_TOOL, {"--help"}, 0, "Usage: orvane-bigdb OUT_DIR", ""},
+        {"orvane-bigdb", ORVANE_BIGDB_TOOL, {"-h"}, 0, "Usage: orvane-bigdb OUT_DIR", ""},
+        {"orvane-bigdb", ORVANE_BIGDB_TOOL, {"out"}, 64, "", "orvane-bigdb: takes OUT_DIR and"},
+        {"orvane-bigdb",
+         ORVANE_BIGDB_TOOL,
+         {"out", "many"},
+         64,
+         "",
+         "orvane-bigdb: N_PER_COLLECTION must be a number from 0 to "},
+        {"orvane-sample", ORVANE_SAMPLE_TOOL, {"--help"}, 0, "Usage: orvane-sample OUTDIR", ""},
+        {"orvane-sample", ORVANE_SAMPLE_TOOL, {}, 64, "", "orvane-sample: takes one folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + ::testing::PrintToString(c.args));
+        const ToolRun run = RunProgram(c.path, db.Root(), c.args, db.Root());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
+        EXPECT_EQ(run.out.empty(), c.outStart.empty()) << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.errStart)) << run.err;
+        if (c.errStart.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_TRUE(run.err.ends_with("; see '" + c.name + " --help'\n")) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+    // The tools that write a folder took --help for no folder name.
+    EXPECT_FALSE(std::filesystem::exists(db.Root() / "--help"));
+    EXPECT_FALSE(std::filesystem::exists(db.Root() / "-h"));
 }
 
 TEST(DbToolCommandsTest, PackListUnpackThroughSourceFolder)

@@ -98,7 +98,7 @@ TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
         const ToolRun run = RunInProcess(db.Root(), args);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("; see orvane-db --help\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.ends_with("; see 'orvane-db --help'\n")) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
