@@ -49,8 +49,8 @@ program opens from the menu. To use a database of one's own, copy its db
 folder to ~/.local/share/orvane/ or start the program with -d DIR; see
 README.Debian.
 
-The package also holds orvane-db, which packs, unpacks, lists and shows the
-solves of the database.")
+The package also holds orvane-db, which packs, unpacks, lists, shows and
+searches (grep) the solves of the database.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,4 +1,4 @@
-// orvane-db: packs, unpacks, lists and shows the solves of the database.
+// orvane-db: packs, unpacks, lists, shows and searches the solves of the database.
 #include "db_command.h"
 
 #include <csignal>
