@@ -107,16 +107,19 @@ bench: build
 # Installing and packaging use a release build of their own (build/dist) without the tests,
 # compiled with Debian's hardening flags. `make install` puts it under PREFIX (/usr/local by
 # default, inside DESTDIR when that is set); `make package` writes orvane_VERSION_ARCH.deb here.
+# Their steps are quiet: one line each, and a step's whole output only when it fails.
 DIST   := build/dist
 PREFIX ?= /usr/local
+STEP   := scripts/quiet-step.sh
 
 # All of Debian's hardening, immediate binding included.
 dist: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 dist: deps
-	@cmake -S . -B $(DIST) -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
+	@$(STEP) "configuring $(DIST), a release build with hardening" \
+		cmake -S . -B $(DIST) -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-	@cmake --build $(DIST) -j $(JOBS)
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	@$(STEP) "building $(DIST)" cmake --build $(DIST) -j $(JOBS)
 
 install: dist
 	DESTDIR="$(DESTDIR)" cmake --install $(DIST) --prefix $(PREFIX)
@@ -125,8 +128,9 @@ install: dist
 package: dist
 	@scripts/install-deps.sh package
 	@rm -f orvane_*.deb
-	@cd $(DIST) && cpack -G DEB >/dev/null
-	lintian --fail-on error --info orvane_*.deb
+	@$(STEP) "packing $(DIST) into a .deb" cmake -E chdir $(DIST) cpack -G DEB
+	@echo "checking the .deb with lintian"
+	@lintian --fail-on error --info orvane_*.deb
 	@ls orvane_*.deb
 
 # Installs the package with apt, tries it, removes it and checks that nothing is left behind.
