@@ -73,6 +73,7 @@ DatabaseLookup FindDatabase(const std::string& option)
 {
     DatabaseLookup lookup;
     if (!option.empty()) {
+        lookup.given = true;
         struct stat status {
         };
         if (::stat(option.c_str(), &status) != 0 && errno == ENOENT) {
@@ -146,10 +147,26 @@ std::string MissingDatabaseReport(const DatabaseLookup& lookup, std::string_view
                       : std::string("no such folder");
         report += '\n';
     }
-    const fs::path user = UserDataFolder() / kDataFolderName;
-    report += "orvane: to give the program a database, start it with -d DIR (the folder that "
-              "holds db, or db itself), or copy the db folder to " +
-              user.string() + "/\n";
+    const std::string dashD = "-d DIR (the folder that holds db, or db itself)";
+    if (lookup.found && lookup.given) {
+        report += "orvane: " + tried.back().string() +
+                  " is the database folder given with -d: put the database's four files in it, "
+                  "or give another folder\n";
+    } else if (lookup.found) {
+        // The first folder found is used even when it holds nothing: say which and why, as the
+        // folders after it were not looked at.
+        const bool here = lookup.tried.size() == 1;
+        report += "orvane: " + tried.back().string() +
+                  " is the first database folder found, so it is the one used: put the "
+                  "database's four files in it" +
+                  (here ? ", start the program with " + dashD + ", or start it from another folder"
+                        : ", or start the program with " + dashD) +
+                  "\n";
+    } else {
+        const fs::path user = UserDataFolder() / kDataFolderName;
+        report += "orvane: to give the program a database, start it with " + dashD +
+                  ", or copy the db folder to " + user.string() + "/\n";
+    }
     return report;
 }
 

@@ -15,6 +15,8 @@ struct DatabaseLookup {
     // The database folders looked for, in order, as absolute paths; the found one is the last.
     std::vector<std::filesystem::path> tried;
     bool found = false;
+    // Looked for with --database DIR.
+    bool given = false;
     // Found in a data folder of the system, shared by its users: the database there is only read,
     // and no scratch file is written beside it.
     bool shared = false;
@@ -40,7 +42,9 @@ std::string UseDatabase(const DatabaseLookup& lookup);
 
 // What standard error says when the database cannot be used: one line per folder looked at (its
 // absolute path, and for the found one `failure` of the presence check: the first file that cannot
-// be opened and why), then one line saying how to give the program a database.
+// be opened and why), then one line saying how to give the program a database: for a folder found
+// but unusable, that it is the one used and why, as an empty db in the current directory hides a
+// good database in the data folders.
 std::string MissingDatabaseReport(const DatabaseLookup& lookup, std::string_view failure);
 
 // The lookup the program runs with, kept for the start-up's report and for the solve loads.

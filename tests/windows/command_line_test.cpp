@@ -168,11 +168,14 @@ public:
         return base_.Root() / relative.toStdString();
     }
     // A database folder with its four files, less the file named after '-'
-    // ("home/orvane/db-ibm_a-k.db").
+    // ("home/orvane/db-ibm_a-k.db"), or none for a '-' alone ("cwd/db-").
     void AddDatabase(const QString& layout) const
     {
         const std::filesystem::path folder = Path(layout.section(QLatin1Char('-'), 0, 0));
         std::filesystem::create_directories(folder);
+        if (layout.endsWith(QLatin1Char('-'))) {
+            return;
+        }
         for (const char* file : {"ibm_a-k.map", "ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
             if (layout.section(QLatin1Char('-'), 1) != QLatin1String(file)) {
                 std::ofstream(folder / file).flush();
@@ -229,7 +232,21 @@ void CommandLineTest::databaseLookup_data()
         << QStringList{"home/orvane/db-ibm_l-z.map", "sys1/orvane/db"} << QString() << QString()
         << false
         << QStringList{"orvane: @/cwd/db: no such folder",
-                       "orvane: @/home/orvane/db: ibm_l-z.map: No such file or directory", howTo};
+                       "orvane: @/home/orvane/db: ibm_l-z.map: No such file or directory",
+                       "orvane: @/home/orvane/db is the first database folder found, so it is the "
+                       "one used: put the database's four files in it, or start the program with "
+                       "-d DIR (the folder that holds db, or db itself)"};
+    QTest::newRow("an empty db in the current directory hides a good one")
+        << QStringList{"cwd/db-", "home/orvane/db"} << QString() << QString() << false
+        << QStringList{"orvane: @/cwd/db: ibm_a-k.map: No such file or directory",
+                       "orvane: @/cwd/db is the first database folder found, so it is the one "
+                       "used: put the database's four files in it, start the program with -d DIR "
+                       "(the folder that holds db, or db itself), or start it from another folder"};
+    QTest::newRow("-d names a damaged database")
+        << QStringList{"given/db-ibm_a-k.db", "home/orvane/db"} << "given" << QString() << false
+        << QStringList{"orvane: @/given/db: ibm_a-k.db: No such file or directory",
+                       "orvane: @/given/db is the database folder given with -d: put the "
+                       "database's four files in it, or give another folder"};
 }
 
 void CommandLineTest::databaseLookup()
