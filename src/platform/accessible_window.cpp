@@ -1,11 +1,13 @@
 #include "platform/accessible_window.h"
 
 #include "platform/accessible_list.h"
+#include "platform/accessible_tabs.h"
 #include "platform/announcement.h"
 #include "platform/uniform_list_view.h"
 
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QTabBar>
 #include <QWidget>
 
 namespace orvane::platform
@@ -54,6 +56,8 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
         return new AccessibleList(qobject_cast<UniformListView*>(widget));
     if (className == QLatin1StringView(Announcer::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
+    if (className == "QTabBar"_L1)
+        return new AccessibleTabs(static_cast<QTabBar*>(widget));
     if (className == "QComboBox"_L1)
         return new NamedComboBox(static_cast<QComboBox*>(widget));
     if (className != "QWidget"_L1)

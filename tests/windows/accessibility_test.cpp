@@ -11,6 +11,7 @@
 #include "windows/solve_text_search.h"
 #include "windows/solve_viewer.h"
 #include "windows/startup.h"
+#include "windows/tab_strip.h"
 #include "windows/title_screen.h"
 #include "windows/title_search.h"
 #include "windows/version_info.h"
@@ -57,6 +58,7 @@ private slots:
     void versionWindowIsDescribedByItsFigures();
     void listRowsAreReadAndPressOpensThem();
     void outcomesAreToldAsNotifications();
+    void tabStripKeepsItsNameAndHasItsTabs();
 };
 
 void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
@@ -302,6 +304,36 @@ void AccessibilityTest::outcomesAreToldAsNotifications()
         // Nothing of it shows on the screen.
         QVERIFY(note->size().isEmpty());
     }
+}
+
+// The collection tabs are read as a tab list by their own name, with the two tabs as its children;
+// a screen reader's "press" on a tab shows its list, as a click does.
+void AccessibilityTest::tabStripKeepsItsNameAndHasItsTabs()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::LtoZ, "Mill", BlankFilled("Mill"));
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    QAccessibleInterface* strip = Accessible(main.TabStrip1);
+    QVERIFY(strip);
+    QCOMPARE(strip->role(), QAccessible::PageTabList);
+    QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Collections"));
+    QCOMPARE(strip->childCount(), 2);
+    QAccessibleInterface* second = strip->child(1);
+    QVERIFY(second);
+    QCOMPARE(second->role(), QAccessible::PageTab);
+    QCOMPARE(second->text(QAccessible::Name), main.TabStrip1->tabText(1).remove(QLatin1Char('&')));
+    QCOMPARE(strip->indexOfChild(second), 1);
+    QVERIFY(strip->child(0)->state().selected);
+    QVERIFY(!second->state().selected);
+
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    QVERIFY(second->state().selected);
+    QVERIFY(main.List2->Widget()->isVisible());
+    QVERIFY(!main.List1->Widget()->isVisible());
+    // The strip keeps its name whichever tab is selected.
+    QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Collections"));
 }
 
 QTEST_MAIN(AccessibilityTest)
