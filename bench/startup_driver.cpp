@@ -5,11 +5,13 @@
 //   bench_startup_driver title-screen   ends once the title screen is painted
 //   bench_startup_driver enter          then presses Enter and ends once the main window's first
 //                                       list is painted
+//   bench_startup_driver down           then gives that list the focus on its first row, presses
+//                                       Down 200 times, each move painted, and ends
 //
-// Before it ends it writes on its output the milliseconds from the press to that paint (0 without
-// one) and the most memory it has held at once, resident, in megabytes (MiB). It reports its
-// peak itself: the figure the system keeps for a child started by posix_spawn counts the memory
-// of the program that started it as well.
+// Before it ends it writes on its output the milliseconds from the press to that paint (for
+// `down`, those of the 200 moves; 0 without a press) and the most memory it has held at once,
+// resident, in megabytes (MiB). It reports its peak itself: the figure the system keeps for a child
+// started by posix_spawn counts the memory of the program that started it as well.
 //
 // It runs the program's own start-up (RunProgram) from the current directory, which holds db/.
 
@@ -20,6 +22,7 @@
 #include "windows/title_screen.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -35,17 +38,46 @@ using Clock = std::chrono::steady_clock;
 
 // Ends the process at once, as the measurement is over: what tearing down the windows costs is
 // no part of it.
-void EndNow(double milliseconds)
+[[noreturn]] void EndNow(double milliseconds)
 {
     std::printf("%.6f %.3f\n", milliseconds, orvane::bench::OwnPeakMegabytes());
     std::fflush(stdout);
     std::_Exit(0);
 }
 
+// Gives the first list the focus on its first row, then moves down it by keys as a user does,
+// each move painted, and times the moves. A screen reader, when one listens, is told of each.
+[[noreturn]] void MoveDown()
+{
+    constexpr int kMoves = 200;
+    orvane::platform::ListBox& list = *orvane::windows::Form1::Instance().List1;
+    QWidget* const view = list.Widget();
+    view->activateWindow();
+    view->setFocus();
+    list.SetListIndex(0);
+    QCoreApplication::processEvents();
+    const Clock::time_point start = Clock::now();
+    for (int move = 0; move < kMoves; ++move) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+        view->repaint();
+        QCoreApplication::processEvents();
+    }
+    if (list.ListIndex() != kMoves) {
+        std::_Exit(3);
+    }
+    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+    EndNow(took.count());
+}
+
+enum class Mode { TitleScreen, Enter, Down };
+
 class Driver final : public QObject
 {
 public:
-    explicit Driver(bool enter) : enter_(enter) {}
+    explicit Driver(Mode mode) : mode_(mode) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -55,9 +87,15 @@ protected:
         }
         if (!pressed_ && watched == titleScreen()) {
             // What the paint leaves pending runs first; then the next step.
-            QTimer::singleShot(0, this, [this] { enter_ ? Press() : EndNow(0); });
-        } else if (pressed_ && watched == list_) {
+            QTimer::singleShot(0, this,
+                               [this] { mode_ == Mode::TitleScreen ? EndNow(0) : Press(); });
+        } else if (pressed_ && !shown_ && watched == list_) {
+            // Once: the moves of `down` paint the list again.
+            shown_ = true;
             QTimer::singleShot(0, this, [this] {
+                if (mode_ == Mode::Down) {
+                    MoveDown();
+                }
                 const std::chrono::duration<double, std::milli> took = Clock::now() - pressedAt_;
                 EndNow(took.count());
             });
@@ -85,8 +123,9 @@ private:
         list_ = orvane::windows::Form1::Instance().List1->viewport();
     }
 
-    bool enter_;
+    Mode mode_;
     bool pressed_ = false;
+    bool shown_ = false;
     Clock::time_point pressedAt_;
     QPointer<QObject> list_;
 };
@@ -95,10 +134,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    const bool enter = argc > 1 && std::strcmp(argv[1], "enter") == 0;
+    Mode mode = Mode::TitleScreen;
+    if (argc > 1 && std::strcmp(argv[1], "enter") == 0) {
+        mode = Mode::Enter;
+    } else if (argc > 1 && std::strcmp(argv[1], "down") == 0) {
+        mode = Mode::Down;
+    }
     int appArgc = 1;
     QApplication application(appArgc, argv);
-    Driver driver(enter);
+    Driver driver(mode);
     application.installEventFilter(&driver);
     // The title screen that is never painted (no display) ends the run with a failure.
     QTimer::singleShot(30'000, [] { std::_Exit(2); });

@@ -15,6 +15,7 @@ void RegisterTitleSearchBenchmarks();
 void RegisterSolveTextSearchBenchmarks();
 void RegisterSolveViewerBenchmarks();
 void RegisterStartupBenchmarks();
+void RegisterListReaderBenchmarks();
 } // namespace orvane::bench
 
 int main(int argc, char** argv)
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     orvane::bench::RegisterSolveViewerBenchmarks();
     // Programs of their own, started by this one.
     orvane::bench::RegisterStartupBenchmarks();
+    orvane::bench::RegisterListReaderBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     orvane::bench::UnloadWindows();
     benchmark::Shutdown();
