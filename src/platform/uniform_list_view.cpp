@@ -368,30 +368,44 @@ void UniformListView::TellRow(const QModelIndex& index, QAccessible::Event event
 void UniformListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
-    // The list itself is told focused only once this returns, after the row that the focus
-    // made current, and a screen reader stays on what it was told last: the current row is told
-    // once more after the list, so that the reader names the row the keys will move from.
+    // The list itself is told focused only once this returns, after the row that the focus may
+    // have made current, and a screen reader stays on what it was told last: the selected row is
+    // told once more after the list, so that the reader names the row the keys move from. A list
+    // with nothing selected stays the list: Enter there opens nothing, and the first move selects
+    // the first row, which is told then.
     if (QAccessible::isActive()) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (hasFocus())
-                    TellRow(currentIndex(), QAccessible::Focus);
+                toldRow_ = -1;
+                const QModelIndex current = currentIndex();
+                if (hasFocus() && selectionModel()->isSelected(current))
+                    TellFocusedRow(current);
             },
             Qt::QueuedConnection);
     }
 }
 
+void UniformListView::TellFocusedRow(const QModelIndex& index)
+{
+    if (!index.isValid() || index.row() == toldRow_)
+        return;
+    toldRow_ = index.row();
+    TellRow(index, QAccessible::Focus);
+}
+
 void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (QAccessible::isActive())
-        TellRow(current, QAccessible::Focus);
+        TellFocusedRow(current);
     // Past the list view's own, which would look the row up in its arrays of rows.
     QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
 }
 
 // As the view underneath, the first row of what was selected and of what was let go; a range is
-// not walked row by row, so that clearing a long selection costs no more than a short one.
+// not walked row by row, so that clearing a long selection costs no more than a short one. A row
+// selected where it was already current (the first move in a list with nothing selected) becomes
+// current to a screen reader only now.
 void UniformListView::selectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected)
 {
@@ -400,6 +414,8 @@ void UniformListView::selectionChanged(const QItemSelection& selected,
             TellRow(selected.first().topLeft(), QAccessible::SelectionAdd);
         if (!deselected.isEmpty())
             TellRow(deselected.first().topLeft(), QAccessible::SelectionRemove);
+        if (hasFocus() && !selected.isEmpty() && selected.first().topLeft() == currentIndex())
+            TellFocusedRow(currentIndex());
     }
     // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the list view's own, as above.
     QAbstractItemView::selectionChanged(selected, deselected);

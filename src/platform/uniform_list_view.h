@@ -73,10 +73,14 @@ private:
     int RowAtContentsY(int y) const;
     // Tells a screen reader that `event` happened to the row of `index`, if it is one.
     void TellRow(const QModelIndex& index, QAccessible::Event event);
+    // Tells a screen reader that the focus is on the row of `index`, unless it was told so last.
+    void TellFocusedRow(const QModelIndex& index);
     // Forgets the row size, which the next read measures again.
     void RowsChanged() { rowSize_.reset(); }
 
     mutable std::optional<QSize> rowSize_;
+    // The row a screen reader was last told has the focus since the list took it; -1 for none.
+    int toldRow_ = -1;
 };
 
 } // namespace orvane::platform
