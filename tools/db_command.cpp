@@ -126,21 +126,6 @@ std::string Printed(const CommandLine& line, std::string_view bytes)
     return line.bytes ? std::string(bytes) : Windows1252ToUtf8(bytes);
 }
 
-// Whether everything written to `out` reached it; when not, says so on `err` with the system's
-// reason (a full disk, a closed pipe), so that a listing or solve cut short is not taken as whole.
-// The caller clears errno before it starts writing, so it holds the reason of the first write
-// that failed.
-bool OutputWritten(std::ostream& out, std::ostream& err)
-{
-    out.flush();
-    if (out) {
-        return true;
-    }
-    err << kProgram << "cannot write the output"
-        << (errno != 0 ? ": " + database::SystemReason(errno) : "") << '\n';
-    return false;
-}
-
 void Report(const Diagnostics& diagnostics, std::ostream& err)
 {
     for (const std::string& warning : diagnostics.warnings) {
@@ -206,16 +191,19 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             << '\n';
         return kExitFailed;
     }
-    errno = 0;
+    CheckedOutput output(out);
+    std::string row;
     while (const auto indexLine = index.NextLine()) {
-        out << Printed(line, database::TitleField(*indexLine)) << '\n';
+        row = Printed(line, database::TitleField(*indexLine));
+        row += '\n';
+        output.Write(row);
     }
     if (index.Failed()) {
         err << kProgram << "cannot read " << QuotedPath(indexPath)
             << " to its end: " << index.Reason() << '\n';
         return kExitFailed;
     }
-    return OutputWritten(out, err) ? kExitOk : kExitFailed;
+    return output.Finish(err) ? kExitOk : kExitFailed;
 }
 
 int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ostream& out,
@@ -244,10 +232,9 @@ int Show(const CommandLine& line, const std::filesystem::path& workDir, std::ost
             err << kProgram << "cannot read " << shown->unreadable << '\n';
             return kExitFailed;
         }
-        errno = 0;
-        const std::string text = Printed(line, shown->text);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!OutputWritten(out, err)) {
+        CheckedOutput output(out);
+        output.Write(Printed(line, shown->text));
+        if (!output.Finish(err)) {
             return kExitFailed;
         }
         if (shown->errorNote) {
@@ -271,6 +258,39 @@ bool AsksForHelp(std::span<const std::string> args)
 }
 
 } // namespace
+
+void CheckedOutput::Write(std::string_view bytes)
+{
+    if (failed_) {
+        return;
+    }
+    errno = 0;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    NoteFailure();
+}
+
+bool CheckedOutput::Finish(std::ostream& err)
+{
+    if (!failed_) {
+        errno = 0;
+        out_.flush();
+        NoteFailure();
+    }
+    if (!failed_) {
+        return true;
+    }
+    err << kProgram << "cannot write the output"
+        << (reason_ != 0 ? ": " + database::SystemReason(reason_) : "") << '\n';
+    return false;
+}
+
+void CheckedOutput::NoteFailure()
+{
+    if (!out_ && !failed_) {
+        failed_ = true;
+        reason_ = errno;
+    }
+}
 
 bool IndexesOpen(const std::filesystem::path& root, std::span<const CollectionId> collections,
                  std::ostream& err)
@@ -362,7 +382,9 @@ character without a Windows-1252 byte); 2 for show when the solve came with
 the program's error note, for grep when a solve (a data file missing, blocks
 past its end) or an index could not be read to its end: a line on standard
 error names each such title, and the matches in what was read are printed;
-64 wrong usage (for grep an empty TEXT too), told in one line.
+64 wrong usage (for grep an empty TEXT too), told in one line. Output that
+cannot be written (a full disk, a closed standard output) fails list, show and
+grep with 1 and the system's reason.
 )";
 }
 

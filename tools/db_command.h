@@ -29,6 +29,29 @@ std::string DbToolUsage();
 bool IndexesOpen(const std::filesystem::path& root,
                  std::span<const database::CollectionId> collections, std::ostream& err);
 
+// A command's standard output. Every write goes through it, so that the system's reason for the
+// first one that did not reach the output (a full disk, a closed standard output) is kept as it
+// failed, whatever the command does in meanwhile, and a listing, solve or search cut short is
+// told rather than taken as whole.
+class CheckedOutput final
+{
+public:
+    explicit CheckedOutput(std::ostream& out) : out_(out) {}
+
+    // Writes `bytes`; nothing once a write has failed.
+    void Write(std::string_view bytes);
+    // Flushes the output. False when something written did not reach it, said on `err` with the
+    // system's reason.
+    bool Finish(std::ostream& err);
+
+private:
+    void NoteFailure();
+
+    std::ostream& out_;
+    bool failed_ = false;
+    int reason_ = 0; // the error number of the write that failed; 0 when not known
+};
+
 // Runs one orvane-db command line (without the program name). Relative paths, and the database
 // that show reads, are taken from `workDir` (the current directory when empty).
 int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,

@@ -117,7 +117,7 @@ std::optional<std::string> ParseGrep(std::span<const std::string> args,
 class GrepPrinter final : public database::SolveSearchSink
 {
 public:
-    GrepPrinter(GrepLine::Output output, bool asBytes, std::ostream& out, std::ostream& err)
+    GrepPrinter(GrepLine::Output output, bool asBytes, CheckedOutput& out, std::ostream& err)
         : output_(output), asBytes_(asBytes), out_(out), err_(err)
     {
     }
@@ -172,7 +172,7 @@ public:
     void Flush(std::size_t atLeast = 0)
     {
         if (rows_.size() >= atLeast) {
-            out_.write(rows_.data(), static_cast<std::streamsize>(rows_.size()));
+            out_.Write(rows_);
             rows_.clear();
         }
     }
@@ -186,7 +186,7 @@ private:
     GrepLine::Output output_;
     bool asBytes_;
     std::string rows_;
-    std::ostream& out_;
+    CheckedOutput& out_;
     std::ostream& err_;
 };
 
@@ -217,11 +217,14 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (!IndexesOpen(line.root, collections, err)) {
         return kExitFailed;
     }
-    GrepPrinter printer(line.output, line.bytes, out, err);
+    CheckedOutput output(out);
+    GrepPrinter printer(line.output, line.bytes, output, err);
     const std::atomic<bool> stop{false};
     const auto outcome = database::SearchSolves(line.query, printer, stop, line.root);
     printer.Flush();
-    out.flush();
+    if (!output.Finish(err)) {
+        return kExitFailed;
+    }
     if (outcome == database::SolveSearchOutcome::NoIndex) {
         err << kProgram << "cannot read the index files of "
             << QuotedPath(line.root / database::kDatabaseDir) << " to their end\n";

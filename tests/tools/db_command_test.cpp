@@ -22,9 +22,17 @@ using database::LoadErrorNote;
 using testing::FixtureDatabase;
 using testing::IndexLine;
 
+// Where a program run by RunProgram writes its standard output.
+enum class StandardOutput {
+    Captured, // a file, read back into ToolRun::out
+    Full,     // /dev/full: every write fails with ENOSPC, as on a full disk
+    Closed,   // no standard output at all: every write fails with EBADF
+};
+
 // Runs the program `tool` in `workDir`, its arguments handed over as they are, without a shell.
 ToolRun RunProgram(const std::string& tool, const std::filesystem::path& workDir,
-                   const std::vector<std::string>& args, const std::filesystem::path& captureDir)
+                   const std::vector<std::string>& args, const std::filesystem::path& captureDir,
+                   StandardOutput output = StandardOutput::Captured)
 {
     const std::filesystem::path outPath = captureDir / "stdout";
     const std::filesystem::path errPath = captureDir / "stderr";
@@ -36,11 +44,15 @@ ToolRun RunProgram(const std::string& tool, const std::filesystem::path& workDir
 
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = ::open(output == StandardOutput::Full ? "/dev/full" : outPath.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
             ::chdir(workDir.c_str()) != 0) {
             ::_exit(126);
+        }
+        if (output == StandardOutput::Closed) {
+            ::close(1);
         }
         ::execv(tool.c_str(), argv.data());
         ::_exit(127);
@@ -57,9 +69,10 @@ ToolRun RunProgram(const std::string& tool, const std::filesystem::path& workDir
 
 // Runs the real orvane-db so.
 ToolRun RunExecutable(const std::filesystem::path& workDir, const std::vector<std::string>& args,
-                      const std::filesystem::path& captureDir)
+                      const std::filesystem::path& captureDir,
+                      StandardOutput output = StandardOutput::Captured)
 {
-    return RunProgram(ORVANE_DB_TOOL, workDir, args, captureDir);
+    return RunProgram(ORVANE_DB_TOOL, workDir, args, captureDir, output);
 }
 
 std::string Lines(std::size_t count, std::string_view word)
@@ -168,22 +181,30 @@ TEST(ShowCommandTest, UnreadableIndexGivesTheSystemsReason)
     }
 }
 
-// Output that cannot be written (standard output on a full disk) fails show and list with the
-// system's reason, rather than end as if the listing or the solve had been written whole.
+// Output that cannot be written (standard output on a full disk, or closed) fails show, list and
+// grep with the system's reason, rather than end as if the listing, the solve or the matches had
+// been written whole.
 TEST(ShowCommandTest, OutputThatCannotBeWrittenFails)
 {
     FixtureDatabase db;
     db.AddSolve(CollectionId::AtoK, "Amber", Lines(200, "north"));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"show", "Amber"}, std::vector<std::string>{"list", "1"}}) {
+    const std::vector<std::vector<std::string>> commands{
+        {"show", "Amber"}, {"list", "1"}, {"grep", "north"}, {"grep", "north", "--titles"}};
+    for (const std::vector<std::string>& args : commands) {
         SCOPED_TRACE(::testing::PrintToString(args));
         std::ofstream full("/dev/full");
         ASSERT_TRUE(full.is_open());
         std::ostringstream err;
         EXPECT_EQ(RunDbTool(args, full, err, db.Root()), 1);
-        EXPECT_NE(err.str().find("cannot write the output: No space left on device"),
-                  std::string::npos)
-            << err.str();
+        EXPECT_EQ(err.str(), "orvane-db: cannot write the output: No space left on device\n");
+
+        // The program itself, its standard output closed, then on a full device.
+        ToolRun run = RunExecutable(db.Root(), args, db.Root(), StandardOutput::Closed);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "orvane-db: cannot write the output: Bad file descriptor\n");
+        run = RunExecutable(db.Root(), args, db.Root(), StandardOutput::Full);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "orvane-db: cannot write the output: No space left on device\n");
     }
 }
 
