@@ -5,6 +5,7 @@
 #include "database/index_reader.h"
 #include "database/index_record.h"
 #include "database/solve_loader.h"
+#include "database_index.h"
 #include "pack_folder.h"
 #include "utf8_text.h"
 
@@ -132,25 +133,28 @@ private:
     std::int64_t size_ = 0;
 };
 
-// True for a further data file of a collection: its stem, ".d" and two digits.
-bool IsFurtherDataFile(CollectionId id, const std::string& name)
+// True for a further data file of a collection: its stem, ".d" and two digits, the letters in
+// any case.
+bool IsFurtherDataFile(CollectionId id, std::string_view name)
 {
     const std::string stem = CollectionFolderName(id) + ".d";
-    return name.size() == stem.size() + 2 && name.compare(0, stem.size(), stem) == 0 &&
+    return name.size() == stem.size() + 2 &&
+           database::SameNameIgnoringCase(name.substr(0, stem.size()), stem) &&
            std::isdigit(static_cast<unsigned char>(name[stem.size()])) &&
            std::isdigit(static_cast<unsigned char>(name[stem.size() + 1]));
 }
 
-// Entries of the old db/ that a pack does not keep: its database files, further data files (of
-// which the new index names only those it wrote), and the temporary files of packs of the
-// earlier design, which wrote beside the files they replaced.
+// Entries of the old db/ that a pack does not keep: its database files and further data files (of
+// which the new index names only those it wrote), in any letter case, since the program reads
+// them so ("IBM_A-K.MAP" beside the new "ibm_a-k.map" would be a stale copy); and the temporary
+// files of packs of the earlier design, which wrote beside the files they replaced.
 bool DroppedByPack(std::string_view name)
 {
     for (const auto id : kIds) {
         const database::Collection& collection = database::CollectionFor(id);
-        if (name == std::filesystem::path(collection.indexPath).filename().string() ||
-            name == std::filesystem::path(collection.dataPath).filename().string() ||
-            IsFurtherDataFile(id, std::string(name))) {
+        if (database::SameNameIgnoringCase(name, database::FileNameOf(collection.indexPath)) ||
+            database::SameNameIgnoringCase(name, database::FileNameOf(collection.dataPath)) ||
+            IsFurtherDataFile(id, name)) {
             return true;
         }
     }
@@ -298,11 +302,11 @@ bool UnpackDatabase(const std::filesystem::path& root, SourceDatabase& source,
     for (const auto id : kIds) {
         std::vector<SourceSolve>& solves = source.Solves(id);
         solves.clear();
-        const std::filesystem::path indexPath = root / database::CollectionFor(id).indexPath;
         database::IndexLineReader index;
-        if (!index.Open(indexPath)) {
-            diagnostics.errors.push_back("cannot read " + QuotedPath(indexPath) + ": " +
-                                         ReadFailureReason(indexPath));
+        std::string failure;
+        const std::filesystem::path indexPath = OpenIndex(root, id, index, failure);
+        if (!index.IsOpen()) {
+            diagnostics.errors.push_back(failure);
             continue;
         }
         while (const auto line = index.NextLine()) {

@@ -3,6 +3,7 @@
 #include "database/database_files.h"
 #include "database/index_reader.h"
 #include "database/index_record.h"
+#include "database_index.h"
 #include "database_packer.h"
 #include "solve_grep.h"
 #include "solve_show.h"
@@ -154,7 +155,7 @@ int Pack(const CommandLine& line, const std::filesystem::path& workDir, std::ost
     }
     out << "packed " << source.Solves(CollectionId::AtoK).size() << " + "
         << source.Solves(CollectionId::LtoZ).size() << " solves into "
-        << (root / database::kDatabaseDir).string() << '\n';
+        << database::DatabaseDirOf(root).string() << '\n';
     return kExitOk;
 }
 
@@ -183,12 +184,11 @@ int List(const CommandLine& line, const std::filesystem::path& workDir, std::ost
          std::ostream& err)
 {
     const CollectionId id = CollectionNumber(OnePositional(line, "collection number"));
-    const std::filesystem::path indexPath =
-        RootOf(line, workDir) / database::CollectionFor(id).indexPath;
     database::IndexLineReader index;
-    if (!index.Open(indexPath)) {
-        err << kProgram << "cannot read " << QuotedPath(indexPath) << ": " << index.Reason()
-            << '\n';
+    std::string failure;
+    const std::filesystem::path indexPath = OpenIndex(RootOf(line, workDir), id, index, failure);
+    if (!index.IsOpen()) {
+        err << kProgram << failure << '\n';
         return kExitFailed;
     }
     CheckedOutput output(out);
@@ -295,14 +295,12 @@ void CheckedOutput::NoteFailure()
 bool IndexesOpen(const std::filesystem::path& root, std::span<const CollectionId> collections,
                  std::ostream& err)
 {
-    const database::DatabaseFolder folder(root);
     for (const CollectionId id : collections) {
-        const std::string_view name = database::FileNameOf(database::CollectionFor(id).indexPath);
         database::IndexLineReader index;
-        if (!index.Open(folder, name)) {
-            const std::filesystem::path indexPath = database::DatabaseDirOf(root) / name;
-            err << kProgram << "cannot read " << QuotedPath(indexPath) << ": "
-                << ReadFailureReason(indexPath) << '\n';
+        std::string failure;
+        OpenIndex(root, id, index, failure);
+        if (!index.IsOpen()) {
+            err << kProgram << failure << '\n';
             return false;
         }
     }
@@ -349,8 +347,10 @@ Commands:
   version, --version
       Show the version.
 
-DIR is the folder that holds db/, the current directory by default. "--" ends
-the options, for a title that starts with "-".
+DIR is the folder that holds db/, the current directory by default. Every
+command finds db/ and its files in any letter case, as the program does
+(DB/IBM_A-K.MAP, the exact name winning); pack replaces such a folder under its
+own name. "--" ends the options, for a title that starts with "-".
 
 Text: the database holds Windows-1252 text. Titles on the command line, the
 titles and texts printed, and the files of a source folder are UTF-8,

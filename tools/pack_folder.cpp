@@ -200,10 +200,15 @@ FileHandle PackFolder::Create(const std::string& name, std::string& why)
 bool PackFolder::Commit(const std::function<bool(std::string_view name)>& dropped,
                         std::vector<std::string>& warnings, std::string& why)
 {
-    const char* const db = database::kDatabaseDir.data();
     if (!Step("carry over", why)) {
         return false;
     }
+    // The database folder the program reads: db/, or the one in another letter case (DB/) that
+    // a copy from such media made; a pack replaces it under its own name.
+    const std::string dbName =
+        database::EntryNameIgnoringCase(rootFolder_.get(), database::kDatabaseDir);
+    const char* const db = dbName.c_str();
+    databasePath_ = root_ / dbName;
     const FileHandle old(
         ::openat(rootFolder_.get(), db, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!old && errno != ENOENT) {

@@ -36,9 +36,10 @@ public:
     // Creates the file `name` in the build folder for writing. Invalid, with the reason, when it
     // cannot be created or the step hook fails it.
     database::FileHandle Create(const std::string& name, std::string& why);
-    // Puts the build folder in db/'s place. The entries of the old db/ that the pack did not write
-    // and `dropped` does not name (the scratch file, files of the user's own) are kept: files are
-    // linked into the new folder before the exchange, folders moved after it. Then the old
+    // Puts the build folder in db/'s place (the database folder as the program finds it, in any
+    // letter case: a DB/ is replaced as DB/). The entries of the old db/ that the pack did not
+    // write and `dropped` does not name (the scratch file, files of the user's own) are kept: files
+    // are linked into the new folder before the exchange, folders moved after it. Then the old
     // database goes. False, with db/ as it was, when the exchange cannot be made; `warnings` gets
     // what of the old folder could not be removed after it.
     bool Commit(const std::function<bool(std::string_view name)>& dropped,

@@ -21,13 +21,6 @@ namespace
 // the process starts.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool IsPlainFileName(std::string_view name)
 {
     return !name.empty() &&
@@ -48,6 +41,13 @@ FileHandle OnlyRegular(int descriptor)
 }
 
 } // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 void FileHandle::Close()
 {
@@ -105,7 +105,7 @@ std::string EntryNameIgnoringCase(int folder, std::string_view name)
     }
     std::optional<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
-        if (SameIgnoringCase(entry->d_name, name) && (!found || *found > entry->d_name)) {
+        if (SameNameIgnoringCase(entry->d_name, name) && (!found || *found > entry->d_name)) {
             found = entry->d_name;
         }
     }

@@ -57,6 +57,10 @@ private:
 // opened, so nothing renamed in meanwhile is read.
 FileHandle OpenForReading(const std::filesystem::path& path);
 
+// Whether two names of the database folder differ at most in the letter case of A to Z, as the
+// names of media that ignore letter case do ("IBM_A-K.MAP" and "ibm_a-k.map").
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // The name of an entry of the open folder `folder` that stands for `name`. Databases come from
 // media whose names ignore letter case (a copy of a disc often reads "DB/IBM_A-K.MAP"): when no
 // entry has the exact name, the first, in byte order, of those that differ from it only in the

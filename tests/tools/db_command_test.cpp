@@ -5,6 +5,7 @@
 #include "tool_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -386,6 +387,65 @@ TEST(DbToolCommandsTest, CurrentDirectoryIsTheDefaultRoot)
     }
     EXPECT_TRUE(std::filesystem::exists(db.Root() / "back/ibm_a-k/0001.txt"));
     EXPECT_FALSE(std::filesystem::exists(bare / "back"));
+}
+
+// A database copied from media whose names ignore letter case ("DB/IBM_A-K.MAP") is found by every
+// command as the program finds it, and pack replaces it in place: no second db/ beside DB/, and
+// none of the old upper-case files left among the new ones.
+TEST(DbToolCommandsTest, EveryCommandFindsTheDatabaseInAnyLetterCase)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber", "Go north.\r\n");
+    db.AddSolve(CollectionId::LtoZ, "Lark", "Go south.\r\n");
+    for (const char* file : {"ibm_a-k.map", "ibm_a-k.db", "ibm_l-z.map", "ibm_l-z.db"}) {
+        std::string upper = file;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::filesystem::rename(db.Db(file), db.Db(upper));
+    }
+    std::filesystem::rename(db.Root() / "db", db.Root() / "DB");
+    SourceDatabase source;
+    source.Solves(CollectionId::AtoK) = {{"Kestrel", "K.\r\n"}};
+    Diagnostics diagnostics;
+    ASSERT_TRUE(WriteSourceLayout(source, db.Root() / "src", false, diagnostics));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases{
+        {{"list", "1"}, "Amber\n"},
+        {{"list", "2"}, "Lark\n"},
+        {{"show", "Lark"}, "Go south.\r\n"},
+        {{"grep", "north", "--titles"}, "1\tAmber\n"},
+        {{"unpack", "back"}, "unpacked 1 + 1 solves into back\n"},
+        {{"pack", "src"}, "packed 1 + 0 solves into DB\n"},
+        {{"list", "1"}, "Kestrel\n"},
+        {{"list", "2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ToolRun run = RunExecutable(db.Root(), c.args, db.Root());
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+    std::string back;
+    EXPECT_TRUE(ReadFileBytes(db.Root() / "back/ibm_l-z/0001.txt", back));
+    EXPECT_EQ(back, "Go south.\r\n");
+    std::vector<std::string> root;
+    for (const auto& entry : std::filesystem::directory_iterator(db.Root())) {
+        root.push_back(entry.path().filename().string());
+    }
+    std::sort(root.begin(), root.end());
+    EXPECT_EQ(root, (std::vector<std::string>{"DB", "back", "src", "stderr", "stdout"}));
+    std::vector<std::string> packed;
+    for (const auto& entry : std::filesystem::directory_iterator(db.Root() / "DB")) {
+        packed.push_back(entry.path().filename().string());
+    }
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, (std::vector<std::string>{"ibm_a-k.db", "ibm_a-k.map", "ibm_l-z.db",
+                                                "ibm_l-z.map", "velm.~m_"}));
 }
 
 TEST(DbToolCommandsTest, PackWarnsOnStderrAndRefusesWithoutWriting)
