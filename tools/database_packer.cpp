@@ -84,7 +84,7 @@ public:
             return Failed("cannot write " + Quoted(indexName) + ": " + why);
         }
         written_.push_back(indexName);
-        return CloseWritten(file) || Failed("cannot write " + Quoted(indexName));
+        return CloseWritten(file, why) || Failed("cannot write " + Quoted(indexName) + ": " + why);
     }
 
 private:
@@ -111,8 +111,8 @@ private:
 
     bool FinishDataFile()
     {
-        if (!CloseWritten(data_)) {
-            return Failed("cannot write " + Quoted(written_.back()));
+        if (std::string why; !CloseWritten(data_, why)) {
+            return Failed("cannot write " + Quoted(written_.back()) + ": " + why);
         }
         return true;
     }

@@ -97,9 +97,18 @@ bool WriteAll(int file, std::string_view bytes, std::string& why)
     return true;
 }
 
-bool CloseWritten(FileHandle& file)
+bool CloseWritten(FileHandle& file, std::string& why)
 {
-    return !file || ::close(file.Release()) == 0;
+    if (!file) {
+        return true;
+    }
+    const bool flushed = ::fsync(file.get()) == 0;
+    const int flushError = errno;
+    if (::close(file.Release()) != 0 || !flushed) {
+        why = database::SystemReason(flushed ? errno : flushError);
+        return false;
+    }
+    return true;
 }
 
 PackFolder::PackFolder(std::filesystem::path root, PackStep step)
@@ -238,6 +247,13 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
             }
         }
     }
+    // The build folder's entries reach the disk before it takes db/'s place, as its files did
+    // when they were closed: a power failure after the exchange finds the new database whole.
+    if (::fsync(build_.get()) != 0) {
+        why =
+            "cannot write " + (root_ / buildName_).string() + ": " + database::SystemReason(errno);
+        return false;
+    }
     if (!Step("exchange", why)) {
         return false;
     }
@@ -248,6 +264,14 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
         return false;
     }
     committed_ = true;
+    // The exchange is an entry of the root folder: flushed, it holds through a power failure.
+    // Failing that, the new database is in place all the same, and may be found the old one after
+    // a power failure.
+    if (::fsync(rootFolder_.get()) != 0) {
+        warnings.push_back("cannot flush " + (root_.empty() ? std::string(".") : root_.string()) +
+                           " to the disk (" + database::SystemReason(errno) +
+                           "); after a power failure it may hold the old database");
+    }
     if (!old) {
         return true;
     }

@@ -20,7 +20,10 @@ using PackStep = std::function<bool(std::string_view step)>;
 // a random part), and its exchange with db/. Every file is created by name relative to a handle
 // on the folder, never through a link and never over a file, and db/ is replaced by the new
 // folder in one step (an exchange of the two names), so either the old database or the new one
-// is whole in db/ at every instant. A build that is not committed is removed when the PackFolder
+// is whole in db/ at every instant. The new files and the build folder are flushed to the disk
+// before the exchange, and the root folder after it, as package managers do, so that this holds
+// through a power failure too: the exchange never reaches the disk before the files it puts in
+// place. A build that is not committed is removed when the PackFolder
 // goes; what an interrupted pack left beside db/ is removed when the next pack opens its folder.
 class PackFolder final
 {
@@ -62,7 +65,9 @@ private:
 
 // Writes all of `bytes` to the file. False with the system's reason when it cannot.
 bool WriteAll(int file, std::string_view bytes, std::string& why);
-// Closes a file written to. False when the close reports a write that did not reach the disk.
-bool CloseWritten(database::FileHandle& file);
+// Flushes a file written to onto the disk (fsync) and closes it, so that no later step can put in
+// place a file whose data a power failure would still lose. False, with the system's reason in
+// `why`, when the flush or the close reports a write that did not reach the disk.
+bool CloseWritten(database::FileHandle& file, std::string& why);
 
 } // namespace orvane::tools

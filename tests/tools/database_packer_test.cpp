@@ -4,9 +4,11 @@
 #include "database_packer.h"
 #include "fixture_database.h"
 #include "source_layout.h"
+#include "sync_calls.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <set>
 #include <signal.h>
 #include <sys/wait.h>
@@ -332,6 +334,38 @@ TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
             }
         }
     }
+}
+
+// A power failure at any moment leaves db/ whole: the new files and the build folder's entries
+// (those carried over too) reach the disk before the exchange puts the folder in db/'s place, and
+// the exchange itself, an entry of the root folder, right after it.
+TEST(PackDatabaseTest, FlushesTheNewDatabaseBeforeTheExchangeAndTheRootAfterIt)
+{
+    FixtureDatabase db;
+    db.Write("velm.~m_", "the last solve loaded");
+    Diagnostics diagnostics;
+    std::vector<std::string> calls;
+    {
+        const testing::SyncCallLog log(db.Root());
+        ASSERT_TRUE(PackDatabase(MixedSource(), db.Root(), diagnostics)) << diagnostics.errors[0];
+        calls = log.Calls();
+    }
+    // The build folder's name has the process number and a random part.
+    const std::regex build("db\\.packing-[0-9]+-[0-9a-f]+");
+    for (std::string& call : calls) {
+        call = std::regex_replace(call, build, "BUILD");
+    }
+    const std::vector<std::string> expected{
+        "sync BUILD/ibm_a-k.db",
+        "sync BUILD/ibm_a-k.map",
+        "sync BUILD/ibm_l-z.db",
+        "sync BUILD/ibm_l-z.map",
+        "link db/velm.~m_ BUILD/velm.~m_",
+        "sync BUILD",
+        "rename BUILD db",
+        "sync .",
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 // Links planted in db/ at the names packs of the earlier design wrote their temporary files
