@@ -43,8 +43,8 @@ public:
         return index_.Open(folder, FileNameOf(CollectionFor(id).indexPath));
     }
     std::uint64_t FileBytes() const { return index_.FileBytes(); }
-    // The first reading, of the index opened.
-    SolveCatalogue::Outcome Read(const std::atomic<bool>& stop);
+    // The first reading, of the index opened, the titles hashed under `key`.
+    SolveCatalogue::Outcome Read(const TitleHashKey& key, const std::atomic<bool>& stop);
     SolveCatalogue::Outcome ListTitles(std::span<const std::uint8_t> wanted,
                                        std::vector<ListedTitle>& listed,
                                        const std::atomic<bool>& stop);
@@ -61,7 +61,8 @@ private:
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> titleHash_;
 };
 
-SolveCatalogue::Outcome CollectionLines::Read(const std::atomic<bool>& stop)
+SolveCatalogue::Outcome CollectionLines::Read(const TitleHashKey& key,
+                                              const std::atomic<bool>& stop)
 {
     const std::uint64_t lines =
         std::min(index_.FileBytes() / kShortestTitledLine + 1, kMostLinesReserved);
@@ -73,7 +74,7 @@ SolveCatalogue::Outcome CollectionLines::Read(const std::atomic<bool>& stop)
             stop.load(std::memory_order_relaxed)) {
             return SolveCatalogue::Outcome::Stopped;
         }
-        titleHash_.push_back(HashTitle(TitleField(*line)));
+        titleHash_.push_back(HashTitle(TitleField(*line), key));
         solveOf_.push_back(keys.SolveOf(*line));
     }
     return index_.Failed() ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
@@ -148,7 +149,10 @@ SolveCatalogue::Outcome CollectionLines::ListTitles(std::span<const std::uint8_t
     return line <= lastNeeded ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
 }
 
-SolveCatalogue::SolveCatalogue(const DatabaseFolder& folder) : folder_(folder) {}
+SolveCatalogue::SolveCatalogue(const DatabaseFolder& folder, const TitleHashKey& key)
+    : folder_(folder), key_(key)
+{
+}
 
 SolveCatalogue::~SolveCatalogue() = default;
 
@@ -172,7 +176,7 @@ SolveCatalogue::Outcome SolveCatalogue::Read(std::optional<CollectionId> only,
     std::vector<Outcome> outcomes(collections_.size(), Outcome::Read);
     std::vector<std::function<void()>> jobs;
     for (std::size_t at = 0; at < collections_.size(); ++at) {
-        jobs.emplace_back([&, at] { outcomes[at] = collections_[at]->Read(stop); });
+        jobs.emplace_back([&, at] { outcomes[at] = collections_[at]->Read(key_, stop); });
     }
     RunJobs(jobs, together_);
     for (const Outcome outcome : outcomes) {

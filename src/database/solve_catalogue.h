@@ -3,8 +3,9 @@
 // What the search of every solve knows of the two indexes. It reads each index twice and keeps
 // no title in between:
 //
-// - The first reading takes, for each line, the distinct solve the line points at and a 64-bit
-//   hash of its title (12 bytes a line), and gathers the distinct solves of both indexes.
+// - The first reading takes, for each line, the distinct solve the line points at and a 32-bit
+//   hash of its title (8 bytes a line), and gathers the distinct solves of both indexes. The hash
+//   is keyed (title_hash.h), so no index can hold many titles that share one.
 // - Once the solves have been scanned, the second reading lists the titles whose solve is wanted,
 //   each at its first line in its collection (the line a load finds). A title is known to have
 //   an earlier line by its hash; where two lines share a hash, their titles are compared whole,
@@ -16,6 +17,7 @@
 #include "collections.h"
 #include "database_files.h"
 #include "solve_keys.h"
+#include "title_hash.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +54,9 @@ public:
         Failed,  // an index could not be read to its end
     };
 
-    explicit SolveCatalogue(const DatabaseFolder& folder);
+    // The titles are hashed under `key`, a new random one unless given.
+    explicit SolveCatalogue(const DatabaseFolder& folder,
+                            const TitleHashKey& key = TitleHashKey::Random());
     ~SolveCatalogue();
     SolveCatalogue(const SolveCatalogue&) = delete;
     SolveCatalogue& operator=(const SolveCatalogue&) = delete;
@@ -72,6 +76,7 @@ private:
     void Merge();
 
     const DatabaseFolder& folder_;
+    const TitleHashKey key_;
     std::vector<std::unique_ptr<CollectionLines>> collections_;
     std::vector<NamedDataFile> files_;
     std::vector<DistinctSolve> solves_;

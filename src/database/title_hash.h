@@ -2,7 +2,14 @@
 
 // Title hashes for telling which lines of an index list the same title, without keeping the
 // titles.
+//
+// The hash is keyed: SipHash-1-3 (one compression round a word, three to finish) under a 128-bit
+// key drawn from the system's random source for each reading of the indexes. An index cannot be
+// made of titles that share a hash, since what they hash to depends on a key it cannot know; with
+// a hash anyone can compute (or undo), a few hundred thousand titles made to share one would
+// make every title of them compared with every other, and probe tables fill in long runs.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -12,40 +19,61 @@
 namespace orvane::database
 {
 
-// A 32-bit hash of a title: its bytes, sixteen at a time, go into two 64-bit lanes, each word mixed
-// in by a multiply and a shift (a multiply-xorshift hash), so that the two lanes' multiplies
-// overlap. Two titles with the same hash are told apart by comparing them.
-inline std::uint32_t HashTitle(std::string_view title)
+// The key of the title hash.
+struct TitleHashKey {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+
+    // A key from the system's random source.
+    static TitleHashKey Random();
+};
+
+// A 32-bit hash of a title under `key`: SipHash-1-3 of its bytes, folded to 32 bits, the words
+// read in the machine's byte order (a hash is only compared with hashes of the same run). Two
+// titles with the same hash are told apart by comparing them.
+inline std::uint32_t HashTitle(std::string_view title, const TitleHashKey& key)
 {
-    constexpr std::uint64_t kFirst = 0x9E3779B97F4A7C15ULL;
-    constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4FULL;
+    std::uint64_t v0 = key.first ^ 0x736F6D6570736575ULL;
+    std::uint64_t v1 = key.second ^ 0x646F72616E646F6DULL;
+    std::uint64_t v2 = key.first ^ 0x6C7967656E657261ULL;
+    std::uint64_t v3 = key.second ^ 0x7465646279746573ULL;
+    const auto round = [&] {
+        v0 += v1;
+        v1 = std::rotl(v1, 13) ^ v0;
+        v0 = std::rotl(v0, 32);
+        v2 += v3;
+        v3 = std::rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = std::rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = std::rotl(v1, 17) ^ v2;
+        v2 = std::rotl(v2, 32);
+    };
+    const auto compress = [&](std::uint64_t word) {
+        v3 ^= word;
+        round();
+        v0 ^= word;
+    };
     const char* const bytes = title.data();
     const std::size_t size = title.size();
-    std::uint64_t first = size * kFirst;
-    std::uint64_t second = kSecond;
-    const auto word = [bytes](std::size_t at, std::size_t length) {
-        std::uint64_t value = 0;
-        std::memcpy(&value, bytes + at, length);
-        return value;
-    };
     std::size_t at = 0;
-    for (; at + 16 <= size; at += 16) {
-        first = (first ^ word(at, 8)) * kFirst;
-        second = (second ^ word(at + 8, 8)) * kSecond;
-        first ^= first >> 29;
-        second ^= second >> 32;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        compress(word);
     }
-    if (size - at >= 8) {
-        first = (first ^ word(at, 8)) * kFirst;
-        first ^= first >> 29;
-        at += 8;
-    }
+    // The last word: the bytes left, and the length in its top byte.
+    std::uint64_t last = 0;
     if (at < size) {
-        second = (second ^ word(at, size - at)) * kSecond;
-        second ^= second >> 32;
+        std::memcpy(&last, bytes + at, size - at);
     }
-    const std::uint64_t hash = (first ^ (second * kFirst)) * kSecond;
-    return static_cast<std::uint32_t>(hash >> 32);
+    compress(last | (static_cast<std::uint64_t>(size) << 56));
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    const std::uint64_t hash = v0 ^ v1 ^ v2 ^ v3;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 // Title hashes, each with the place of a line, in an open-addressing table with linear probing.

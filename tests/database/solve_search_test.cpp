@@ -1,8 +1,13 @@
+#include "database/solve_catalogue.h"
 #include "database/solve_search.h"
 #include "database/title_hash.h"
 #include "fixture_database.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <set>
+#include <unordered_map>
 
 namespace orvane::database
 {
@@ -203,16 +208,98 @@ TEST_F(SolveSearchTest, StopEndsTheSearchWithoutReports)
     EXPECT_TRUE(sink.rows.empty());
 }
 
+// The inverse of an odd number modulo 2^64 (Newton's iteration).
+std::uint64_t InverseOf(std::uint64_t odd)
+{
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i) {
+        inverse *= 2 - odd * inverse;
+    }
+    return inverse;
+}
+
+// `count` titles of 8 bytes that share one hash under the title hash as it was before a key went
+// into it (a multiply-xorshift hash with fixed constants): each is that hash's steps undone from a
+// chosen result back to the title, as an index made to slow every search down would hold them.
+std::vector<std::string> TitlesCraftedAgainstTheUnkeyedHash(std::size_t count)
+{
+    constexpr std::uint64_t kFirst = 0x9E3779B97F4A7C15ULL;
+    constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4FULL;
+    std::vector<std::string> titles;
+    for (std::uint64_t low = 0; titles.size() < count; ++low) {
+        // The hash keeps the high half of the last product: the low half is free.
+        std::uint64_t value = ((std::uint64_t{0x5EED} << 32) | low) * InverseOf(kSecond);
+        value ^= kSecond * kFirst;
+        value ^= (value >> 29) ^ (value >> 58); // the inverse of x ^= x >> 29
+        value = (value * InverseOf(kFirst)) ^ (8 * kFirst);
+        std::string title(8, ' ');
+        std::memcpy(title.data(), &value, 8);
+        if (std::all_of(title.begin(), title.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x20; })) {
+            titles.push_back(title);
+        }
+    }
+    return titles;
+}
+
+// Titles crafted to share a hash, had the hash no key, spread under any key as any titles do: the
+// titles a search compares whole, those of lines that share a hash, stay few whatever an index
+// holds.
+TEST(SolveSearchHashTest, TitlesCraftedToShareAHashSpreadUnderAKey)
+{
+    const std::vector<std::string> crafted = TitlesCraftedAgainstTheUnkeyedHash(2000);
+    for (const TitleHashKey& key :
+         {TitleHashKey{}, TitleHashKey{1, 2}, TitleHashKey::Random(), TitleHashKey::Random()}) {
+        std::set<std::uint32_t> hashes;
+        for (const std::string& title : crafted) {
+            hashes.insert(HashTitle(title, key));
+        }
+        EXPECT_GE(hashes.size(), crafted.size() - 5);
+    }
+    // Each search draws a key of its own.
+    const TitleHashKey one = TitleHashKey::Random();
+    const TitleHashKey other = TitleHashKey::Random();
+    EXPECT_TRUE(one.first != other.first || one.second != other.second);
+}
+
+// Two titles "Quest N" that share a hash under `key`, found as any two titles sharing a 32-bit
+// hash are: among some 80,000 of them.
+std::pair<std::string, std::string> TitlesSharingAHash(const TitleHashKey& key)
+{
+    std::unordered_map<std::uint32_t, std::string> seen;
+    for (int n = 0;; ++n) {
+        std::string title = "Quest " + std::to_string(n);
+        const auto [earlier, added] = seen.emplace(HashTitle(title, key), title);
+        if (!added) {
+            return {earlier->second, title};
+        }
+    }
+}
+
 // A title is known to have an earlier line by its hash; two different titles with the same hash
-// are still two titles.
+// are still two titles, and a title listed twice is still listed at its first line alone.
 TEST(SolveSearchHashTest, TitlesSharingAHashAreToldApart)
 {
-    ASSERT_EQ(HashTitle("Quest 4244"), HashTitle("Quest 12734"));
+    const TitleHashKey key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
+    const auto [first, second] = TitlesSharingAHash(key);
+    ASSERT_EQ(HashTitle(first, key), HashTitle(second, key));
+    // Under another key the two part: the key goes into the hash.
+    EXPECT_NE(HashTitle(first, TitleHashKey{}), HashTitle(second, TitleHashKey{}));
+
     FixtureDatabase db;
-    db.AddSolve(kAtoK, "Quest 4244", "no word");
-    db.AddSolve(kAtoK, "Quest 12734", "a lantern");
-    EXPECT_EQ(Search(db, "lantern", false),
-              std::vector<std::string>{"1|Quest 12734|1|1:a lantern;"});
+    const std::string firstLine = db.AddSolve(kAtoK, first, "no word");
+    db.AddSolve(kAtoK, second, "a lantern");
+    db.Append("ibm_a-k.map", firstLine);
+    const DatabaseFolder folder(db.Root());
+    SolveCatalogue catalogue(folder, key);
+    const std::atomic<bool> stop{false};
+    ASSERT_EQ(catalogue.Read(std::nullopt, stop), SolveCatalogue::Outcome::Read);
+    const std::vector<std::uint8_t> wanted(catalogue.Solves().size(), 1);
+    std::vector<ListedTitle> listed;
+    ASSERT_EQ(catalogue.ListTitles(wanted, listed, stop), SolveCatalogue::Outcome::Read);
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].title, first);
+    EXPECT_EQ(listed[1].title, second);
 }
 
 // Thousands of titles sharing one solve, each reported, and a later line of one of them never
