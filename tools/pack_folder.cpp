@@ -97,12 +97,23 @@ bool WriteAll(int file, std::string_view bytes, std::string& why)
     return true;
 }
 
+// Flushes what was written to a file or folder to the disk. A file system that keeps no flush
+// for it (fsync refused with EINVAL or ENOTSUP, as some network and user-space file systems
+// answer) has nothing to wait for: that is no failure. Otherwise errno says why it failed.
+bool FlushToDisk(int descriptor)
+{
+    if (::fsync(descriptor) == 0) {
+        return true;
+    }
+    return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
 bool CloseWritten(FileHandle& file, std::string& why)
 {
     if (!file) {
         return true;
     }
-    const bool flushed = ::fsync(file.get()) == 0;
+    const bool flushed = FlushToDisk(file.get());
     const int flushError = errno;
     if (::close(file.Release()) != 0 || !flushed) {
         why = database::SystemReason(flushed ? errno : flushError);
@@ -249,7 +260,7 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
     }
     // The build folder's entries reach the disk before it takes db/'s place, as its files did
     // when they were closed: a power failure after the exchange finds the new database whole.
-    if (::fsync(build_.get()) != 0) {
+    if (!FlushToDisk(build_.get())) {
         why =
             "cannot write " + (root_ / buildName_).string() + ": " + database::SystemReason(errno);
         return false;
@@ -267,7 +278,7 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
     // The exchange is an entry of the root folder: flushed, it holds through a power failure.
     // Failing that, the new database is in place all the same, and may be found the old one after
     // a power failure.
-    if (::fsync(rootFolder_.get()) != 0) {
+    if (!FlushToDisk(rootFolder_.get())) {
         warnings.push_back("cannot flush " + (root_.empty() ? std::string(".") : root_.string()) +
                            " to the disk (" + database::SystemReason(errno) +
                            "); after a power failure it may hold the old database");

@@ -6,6 +6,8 @@
 #include "source_layout.h"
 #include "sync_calls.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -366,6 +368,37 @@ TEST(PackDatabaseTest, FlushesTheNewDatabaseBeforeTheExchangeAndTheRootAfterIt)
         "sync .",
     };
     EXPECT_EQ(calls, expected);
+}
+
+// A file system that keeps no flush (fsync refused with EINVAL, as some network and user-space
+// file systems do) packs all the same; one that fails to write what it was given fails the pack.
+TEST(PackDatabaseTest, FlushesWhatTheFileSystemCanFlush)
+{
+    const struct {
+        int error;
+        bool packs;
+    } cases[] = {{EINVAL, true}, {ENOTSUP, true}, {EIO, false}, {ENOSPC, false}};
+    for (const auto& each : cases) {
+        FixtureDatabase db;
+        Diagnostics diagnostics;
+        bool packed = false;
+        {
+            testing::SyncCallLog log(db.Root());
+            log.FailSyncs(each.error);
+            packed = PackDatabase(MixedSource(), db.Root(), diagnostics);
+        }
+        EXPECT_EQ(packed, each.packs) << std::strerror(each.error);
+        if (each.packs) {
+            EXPECT_TRUE(diagnostics.errors.empty());
+            EXPECT_EQ(Loaded("Zephyr\x99", kLtoZ, db.Root()), Lines(kBlockSize + 1));
+        } else {
+            ASSERT_FALSE(diagnostics.errors.empty());
+            EXPECT_NE(diagnostics.errors[0].find(std::strerror(each.error)), std::string::npos)
+                << diagnostics.errors[0];
+            // The database folder stays as it was: the fixture's empty files.
+            EXPECT_EQ(db.Read("ibm_l-z.map"), "");
+        }
+    }
 }
 
 // Links planted in db/ at the names packs of the earlier design wrote their temporary files

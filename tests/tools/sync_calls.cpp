@@ -1,5 +1,6 @@
 #include "sync_calls.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <string_view>
@@ -18,6 +19,7 @@ std::mutex gLock;
 bool gActive = false;
 std::string gRoot;
 std::vector<std::string> gCalls;
+int gSyncError = 0;
 
 // The path a descriptor stands for, relative to the root given ("." for the root itself).
 std::string PathOf(int descriptor)
@@ -47,6 +49,10 @@ extern "C" int __wrap_fsync(int descriptor)
     const std::lock_guard lock(gLock);
     if (gActive) {
         Record("sync " + PathOf(descriptor));
+        if (gSyncError != 0) {
+            errno = gSyncError;
+            return -1;
+        }
     }
     return __real_fsync(descriptor);
 }
@@ -79,6 +85,7 @@ SyncCallLog::SyncCallLog(const std::filesystem::path& root)
     const std::lock_guard lock(gLock);
     gRoot = std::filesystem::canonical(root).string();
     gCalls.clear();
+    gSyncError = 0;
     gActive = true;
 }
 
@@ -92,6 +99,12 @@ std::vector<std::string> SyncCallLog::Calls() const
 {
     const std::lock_guard lock(gLock);
     return gCalls;
+}
+
+void SyncCallLog::FailSyncs(int error)
+{
+    const std::lock_guard lock(gLock);
+    gSyncError = error;
 }
 
 } // namespace orvane::testing

@@ -22,6 +22,9 @@ public:
     SyncCallLog& operator=(const SyncCallLog&) = delete;
 
     std::vector<std::string> Calls() const;
+    // From now on each fsync() fails with `error` (0: each is made again), as on a file system
+    // that cannot flush.
+    void FailSyncs(int error);
 };
 
 } // namespace orvane::testing
