@@ -209,7 +209,13 @@ void Form6::StartSearch(const QString& text)
     Label1->setText(kSearching);
     searchedLength_ = text.size();
     database::SolveSearchQuery query;
-    query.text = catalogue::ToAnsi(text);
+    query.text.resize(static_cast<std::size_t>(text.size()));
+    // The solves are Windows-1252 text: one that has a character outside the code page is in
+    // none of them, and searching with '?' in its place would find another text.
+    if (!catalogue::EncodeAnsi(text, query.text.data())) {
+        ShowOutcome(0, 0);
+        return;
+    }
     query.matchCase = Check1->isChecked();
     query.lines = database::SolveSearchQuery::Lines::First;
     search_ = std::make_unique<Search>(this, std::move(query), ++searchCount_);
@@ -252,6 +258,11 @@ void Form6::ShowResults(unsigned number)
                             QStringLiteral("): ") + result.firstLine.trimmed();
         List1->AddItem(row.left(room));
     }
+    ShowOutcome(matches, notWhole);
+}
+
+void Form6::ShowOutcome(qsizetype matches, qsizetype notWhole)
+{
     QString status = matches == 0 ? kNoneFound
                                   : kFoundLead + QString::number(matches) + kFoundMiddle +
                                         QString::number(results_.size()) + kFoundTail;

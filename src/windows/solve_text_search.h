@@ -76,6 +76,9 @@ private:
     // Moves the bar to the part of the search done so far.
     void ShowProgress();
     void ShowResults(unsigned number);
+    // Says in the status line how many matches the titles listed hold, and how many titles'
+    // solves could not be read whole.
+    void ShowOutcome(qsizetype matches, qsizetype notWhole);
     void OpenResult(int row);
 
     std::unique_ptr<Search> search_;

@@ -38,13 +38,14 @@ const QString kSearching = QStringLiteral("Searching solves... Please wait...");
 const QString kNoneFound = QStringLiteral("No solves found containing that text...");
 
 // "Dark Tower" sorts after "Bell tower" in the A to K list although its index line comes first;
-// "Shared" is in both collections with a solve of its own in each.
+// "Shared" is in both collections with a solve of its own in each; "Castle" holds the sign that
+// stands in for characters outside the code page.
 Form6& OpenSearch(WindowTestScope& scope)
 {
     auto& database = scope.Database();
     database.AddSolve(CollectionId::AtoK, "Dark Tower",
                       BlankFilled("Climb the stairs.\r\nTake the BRASS key, then the brass one."));
-    database.AddSolve(CollectionId::AtoK, "Castle", BlankFilled("No key here."));
+    database.AddSolve(CollectionId::AtoK, "Castle", BlankFilled("Where is the key?"));
     database.AddSolve(CollectionId::AtoK, "Bell tower", BlankFilled("Ring the brass bell."));
     database.AddSolve(CollectionId::AtoK, "Shared", BlankFilled("A to K copper"));
     database.AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("A brass lamp."));
@@ -75,6 +76,8 @@ class SolveTextSearchTest final : public QObject
 private slots:
     void searchListsTitlesInCatalogueOrder_data();
     void searchListsTitlesInCatalogueOrder();
+    void textOutsideTheCodePageIsInNoSolve_data();
+    void textOutsideTheCodePageIsInNoSolve();
     void openResultSelectsTheFirstMatch();
     void solvesNotReadWholeAreCountedInTheStatus();
     void cancelStopsARunningSearch();
@@ -125,6 +128,30 @@ void SolveTextSearchTest::searchListsTitlesInCatalogueOrder()
     QVERIFY(search.Combo1->Text().isEmpty());
     QCOMPARE(search.Combo1->ListCount(), 1);
     QVERIFY(!Form3::Exists());
+}
+
+void SolveTextSearchTest::textOutsideTheCodePageIsInNoSolve_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("alone") << QStringLiteral("\u03a9");
+    QTest::newRow("after characters of the code page") << QStringLiteral("key\u03a9");
+}
+
+// No solve can hold a character that the code page has no byte for: the search says so at once,
+// rather than look for another text ("?" in its place).
+void SolveTextSearchTest::textOutsideTheCodePageIsInNoSolve()
+{
+    QFETCH(QString, text);
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+
+    Search(search, text);
+
+    QVERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(), kNoneFound);
+    QCOMPARE(search.List1->ListCount(), 0);
+    QCOMPARE(search.Combo1->List(0), text);
 }
 
 void SolveTextSearchTest::openResultSelectsTheFirstMatch()
