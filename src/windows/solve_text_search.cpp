@@ -1,6 +1,7 @@
 #include "windows/solve_text_search.h"
 
 #include "catalogue/ansi_text.h"
+#include "catalogue/list_order.h"
 #include "database/solve_search.h"
 #include "platform/announcement.h"
 #include "platform/key_codes.h"
@@ -11,18 +12,17 @@
 #include "platform/window_manager.h"
 #include "windows/controls.h"
 #include "windows/history_combo.h"
-#include "windows/main_window.h"
 #include "windows/solve_viewer.h"
 #include "windows/window_commands.h"
 #include "windows/window_focus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace orvane::windows
 {
@@ -65,34 +65,24 @@ platform::ListBox* MakeResultList(QWidget* parent)
     return list;
 }
 
-// The A to K titles in the order of the main window's first list, then the L to Z titles as they
-// came (index order). Without the main window, both as they came.
+// Every title found, as the index files held it when the search ran (a title added since the
+// lists were filled too): the A to K titles in the order the main window's first list sorts them
+// (alphabetical with letter case ignored, character by character by the catalogue's SortKey,
+// equal titles in index order), then the L to Z titles in index order. The search reports them in
+// index order, A to K first, so a stable sort of the first part is that order.
 std::vector<Form6::Result> InCatalogueOrder(std::vector<Form6::Result> found)
 {
-    if (!Form1::Exists()) {
-        return found;
-    }
-    QHash<QString, std::size_t> firstLists;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (found[i].collection == CollectionId::AtoK) {
-            firstLists.insert(found[i].title, i);
-        }
-    }
-    std::vector<Form6::Result> ordered;
-    ordered.reserve(found.size());
-    const platform::ListBox& catalogue = *Form1::Instance().CatalogueList(CollectionId::AtoK);
-    for (int row = 0; row < catalogue.ListCount() && !firstLists.isEmpty(); ++row) {
-        if (const auto at = firstLists.find(catalogue.List(row)); at != firstLists.end()) {
-            ordered.push_back(std::move(found[*at]));
-            firstLists.erase(at);
-        }
-    }
-    for (Form6::Result& result : found) {
-        if (result.collection == CollectionId::LtoZ) {
-            ordered.push_back(std::move(result));
-        }
-    }
-    return ordered;
+    const auto lToZ = std::find_if(found.begin(), found.end(), [](const Form6::Result& result) {
+        return result.collection != CollectionId::AtoK;
+    });
+    std::stable_sort(found.begin(), lToZ, [](const Form6::Result& a, const Form6::Result& b) {
+        return std::lexicographical_compare(a.title.cbegin(), a.title.cend(), b.title.cbegin(),
+                                            b.title.cend(), [](QChar x, QChar y) {
+                                                return catalogue::SortKey(x.unicode()) <
+                                                       catalogue::SortKey(y.unicode());
+                                            });
+    });
+    return found;
 }
 
 } // namespace

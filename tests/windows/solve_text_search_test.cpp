@@ -78,6 +78,7 @@ private slots:
     void searchListsTitlesInCatalogueOrder();
     void textOutsideTheCodePageIsInNoSolve_data();
     void textOutsideTheCodePageIsInNoSolve();
+    void titlesAddedSinceStartUpAreListedInPlace();
     void openResultSelectsTheFirstMatch();
     void solvesNotReadWholeAreCountedInTheStatus();
     void cancelStopsARunningSearch();
@@ -152,6 +153,26 @@ void SolveTextSearchTest::textOutsideTheCodePageIsInNoSolve()
     QCOMPARE(search.Label1->text(), kNoneFound);
     QCOMPARE(search.List1->ListCount(), 0);
     QCOMPARE(search.Combo1->List(0), text);
+}
+
+// The search reads the index files as they are when it runs: a title added to either collection
+// after the lists were filled is listed too, an A to K title where the list would sort it.
+void SolveTextSearchTest::titlesAddedSinceStartUpAreListedInPlace()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    scope.Database().AddSolve(CollectionId::AtoK, "Anvil", BlankFilled("A brass anvil."));
+    scope.Database().AddSolve(CollectionId::AtoK, "Compass", BlankFilled("A brass compass."));
+    scope.Database().AddSolve(CollectionId::LtoZ, "Mast", BlankFilled("A brass mast."));
+
+    Search(search, QStringLiteral("brass"));
+
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(Entries(*search.List1),
+             (QStringList{"Anvil (1): A brass anvil.", "Bell tower (1): Ring the brass bell.",
+                          "Compass (1): A brass compass.",
+                          "Dark Tower (2): Take the BRASS key, then the brass one.",
+                          "Lima (1): A brass lamp.", "Mast (1): A brass mast."}));
 }
 
 void SolveTextSearchTest::openResultSelectsTheFirstMatch()
