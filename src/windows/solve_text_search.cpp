@@ -35,10 +35,29 @@ const QString kCaption = QStringLiteral("Search Solve Text");
 const QString kSearching = QStringLiteral("Searching solves... Please wait...");
 const QString kNoneFound = QStringLiteral("No solves found containing that text...");
 const QString kFoundLead = QStringLiteral("Located ");
-const QString kFoundMiddle = QStringLiteral(" matches in ");
-const QString kFoundTail = QStringLiteral(" solves!");
+const QString kFoundMatch = QStringLiteral(" match in ");
+const QString kFoundMatches = QStringLiteral(" matches in ");
+const QString kFoundSolve = QStringLiteral(" solve!");
+const QString kFoundSolves = QStringLiteral(" solves!");
 const QString kNotWholeLead = QStringLiteral(" (");
 const QString kNotWholeTail = QStringLiteral(" not read whole)");
+
+// What a search found: "Located 4 matches in 3 solves!", each word in the singular where its
+// count is 1, or that none was found; then how many titles' solves could not be read whole, if
+// any. The solves are the titles listed, as the program counts solves elsewhere, however many of
+// them share a text.
+QString StatusText(qsizetype matches, qsizetype solves, qsizetype notWhole)
+{
+    QString status = matches == 0
+                         ? kNoneFound
+                         : kFoundLead + QString::number(matches) +
+                               (matches == 1 ? kFoundMatch : kFoundMatches) +
+                               QString::number(solves) + (solves == 1 ? kFoundSolve : kFoundSolves);
+    if (notWhole > 0) {
+        status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
+    }
+    return status;
+}
 
 QLabel* MakeStatusLine(QWidget* parent)
 {
@@ -161,11 +180,11 @@ Form6::Form6()
     connect(command1, &QPushButton::clicked, this, &Form6::command1_Click);
 
     Combo1->setFocus();
+    // The status at its longest, with counts of seven digits (every title of two catalogues of a
+    // million), and none found with as many solves not read whole.
     FitCaptions(this, {{Label1,
-                        {kSearching, kNoneFound,
-                         kFoundLead + QString::number(9'999'999) + kFoundMiddle +
-                             QString::number(9'999'999) + kFoundTail + kNotWholeLead +
-                             QString::number(9'999'999) + kNotWholeTail}}});
+                        {kSearching, StatusText(0, 0, 9'999'999),
+                         StatusText(9'999'999, 9'999'999, 9'999'999)}}});
 }
 
 Form6::~Form6()
@@ -253,13 +272,7 @@ void Form6::ShowResults(unsigned number)
 
 void Form6::ShowOutcome(qsizetype matches, qsizetype notWhole)
 {
-    QString status = matches == 0 ? kNoneFound
-                                  : kFoundLead + QString::number(matches) + kFoundMiddle +
-                                        QString::number(results_.size()) + kFoundTail;
-    if (notWhole > 0) {
-        status += kNotWholeLead + QString::number(notWhole) + kNotWholeTail;
-    }
-    platform::ShowOutcome(*Label1, status);
+    platform::ShowOutcome(*Label1, StatusText(matches, std::ssize(results_), notWhole));
     qCDebug(platform::SearchingLog).noquote().nospace()
         << "results shown: " << matches << " matches in " << results_.size() << " solves, "
         << notWhole << " not read whole";

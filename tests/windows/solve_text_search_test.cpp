@@ -101,7 +101,10 @@ void SolveTextSearchTest::searchListsTitlesInCatalogueOrder_data()
         << "Located 4 matches in 3 solves!";
     QTest::newRow("match case")
         << "BRASS" << true << QStringList{"Dark Tower (1): Take the BRASS key, then the brass one."}
-        << "Located 1 matches in 1 solves!";
+        << "Located 1 match in 1 solve!";
+    QTest::newRow("matches in one solve")
+        << "ta" << false << QStringList{"Dark Tower (2): Climb the stairs."}
+        << "Located 2 matches in 1 solve!";
     QTest::newRow("a title in both collections")
         << "copper" << false
         << QStringList{"Shared (1): A to K copper", "Shared (1): L to Z copper"}

@@ -52,6 +52,12 @@ const QStringList kSearchStatusTexts = {
     // Two catalogues of a million titles each, every one a match.
     QStringLiteral("Located 2000000 total matches!"),
 };
+const QStringList kSolveSearchStatusTexts = {
+    QStringLiteral("Searching solves... Please wait..."),
+    // Two catalogues of a million titles each, every solve holding the text or not read whole.
+    QStringLiteral("No solves found containing that text... (2000000 not read whole)"),
+    QStringLiteral("Located 2000000 matches in 2000000 solves! (2000000 not read whole)"),
+};
 
 bool IsOwnControl(const QWidget* control)
 {
@@ -192,6 +198,7 @@ void TextFitTest::statusTextsFitTheirLines()
     const std::pair<QLabel*, QStringList> lines[] = {
         {Form3::Instance().Label1, kViewerStatusTexts},
         {Form2::Instance().Label1, kSearchStatusTexts},
+        {Form6::Instance().Label1, kSolveSearchStatusTexts},
     };
     for (const auto& [line, texts] : lines) {
         for (const QString& text : texts) {
