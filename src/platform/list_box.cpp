@@ -183,6 +183,19 @@ void ListBox::PressRow(int row)
         handler();
 }
 
+// A press on the empty area below the last entry leaves the selection as it is, as on a list box
+// of the classic desktop: the view underneath would clear it, and Enter would then find no entry.
+// The press still gives the list the focus, which comes before the press reaches it.
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    model_->Publish();
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    UniformListView::mousePressEvent(event);
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     UniformListView::mouseDoubleClickEvent(event);

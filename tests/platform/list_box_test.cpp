@@ -2,6 +2,7 @@
 #include "catalogue/title_finder.h"
 #include "catalogue/title_store.h"
 #include "list_entries.h"
+#include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/shown_text.h"
 #include "reference_order.h"
@@ -120,6 +121,8 @@ private slots:
     void firstKeyInAListWithNothingSelectedSelects();
     void doubleClickOnAnEntryFiresDblClickOnce();
     void clicksThatAreNotDoubleClicksOnAnEntryFireNothing();
+    void clickBelowTheLastEntryKeepsTheSelection_data();
+    void clickBelowTheLastEntryKeepsTheSelection();
 };
 
 void ListBoxTest::sortedKeepsCaseBlindOrder_data()
@@ -849,6 +852,52 @@ void ListBoxTest::clicksThatAreNotDoubleClicksOnAnEntryFireNothing()
     QVERIFY(!View(list).indexAt(below).isValid());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(doubleClicks, 0);
+}
+
+void ListBoxTest::clickBelowTheLastEntryKeepsTheSelection_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("click") << Qt::LeftButton << false << 0;
+    QTest::newRow("right click") << Qt::RightButton << false << 1;
+    QTest::newRow("press, drag and release") << Qt::LeftButton << true << 1;
+    QTest::newRow("click with nothing selected") << Qt::LeftButton << false << -1;
+}
+
+// The empty area below the last entry holds no entry to select: a click there leaves the
+// selection as it was, as on a list box of the classic desktop, so that Enter still finds the
+// entry it had.
+void ListBoxTest::clickBelowTheLastEntryKeepsTheSelection()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, drag);
+    QFETCH(int, selected);
+    ListBox list;
+    AddAll(list, {u"Loom"_s, u"Zork"_s});
+    list.Widget()->resize(200, 300);
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowActive(list.Widget()));
+    list.SetListIndex(selected);
+    QStringList enterSaw;
+    list.OnKeyPress([&](int code) {
+        if (code == kKeyEnter) {
+            enterSaw.append(list.Text());
+        }
+    });
+
+    const QRect last = list.RowRect(1);
+    const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
+    QVERIFY(!View(list).indexAt(below).isValid());
+    QTest::mousePress(list.viewport(), button, {}, below);
+    if (drag) {
+        QTest::mouseMove(list.viewport(), below + QPoint(20, 20));
+    }
+    QTest::mouseRelease(list.viewport(), button, {}, drag ? below + QPoint(20, 20) : below);
+    QTest::keyClick(list.Widget(), Qt::Key_Return);
+
+    QCOMPARE(list.ListIndex(), selected);
+    QCOMPARE(enterSaw, QStringList{selected < 0 ? QString() : list.List(selected)});
 }
 
 QTEST_MAIN(ListBoxTest)
