@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace orvane::platform
 {
@@ -63,9 +64,14 @@ void ListBox::GiveBackUnusedRoom()
     model_->GiveBackUnusedRoom();
 }
 
+// An emptied list starts again at its first row and left edge. The view underneath keeps its
+// scroll position until it is laid out again, so entries added before that (a search's results
+// that replace those before) would be shown from where the old ones were scrolled to.
 void ListBox::Clear()
 {
     model_->Clear();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 int ListBox::ListCount() const

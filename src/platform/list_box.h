@@ -56,6 +56,7 @@ public:
     // the huge page the last of them lies in). It is given back anyway when the entries are first
     // shown; a caller that fills several lists gives it back for all before one is sorted.
     void GiveBackUnusedRoom();
+    // Empties the list; the entries added next are shown from the first row.
     void Clear();
     int ListCount() const;
     QString List(int index) const;

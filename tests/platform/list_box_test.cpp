@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -111,6 +112,7 @@ private slots:
     void searchOfALargeListOverSeveralBlocks_data();
     void searchOfALargeListOverSeveralBlocks();
     void listCountListTextAndClear();
+    void entriesAfterAClearAreShownFromTheStart();
     void longEntriesAreShownCutAndKeptWhole_data();
     void longEntriesAreShownCutAndKeptWhole();
     void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
@@ -898,6 +900,33 @@ void ListBoxTest::clickBelowTheLastEntryKeepsTheSelection()
 
     QCOMPARE(list.ListIndex(), selected);
     QCOMPARE(enterSaw, QStringList{selected < 0 ? QString() : list.List(selected)});
+}
+
+// Clear takes the list back to its start: the entries added next are shown from the first row and
+// the left edge, however far those before were scrolled, even when they come before the list is
+// laid out again.
+void ListBoxTest::entriesAfterAClearAreShownFromTheStart()
+{
+    QStringList entries;
+    for (int entry = 0; entry < 40; ++entry) {
+        entries.append(u"Entry "_s + QString::number(entry));
+    }
+    entries.append(QString(200, u'W'));
+    ListBox list;
+    AddAll(list, entries);
+    list.Widget()->resize(200, 100);
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
+    list.SetListIndex(static_cast<int>(entries.size()) - 1);
+    QScrollBar* across = View(list).horizontalScrollBar();
+    across->setValue(across->maximum());
+    QVERIFY(list.RowRect(0).top() < 0);
+    QVERIFY(list.RowRect(0).left() < 0);
+
+    list.Clear();
+    AddAll(list, entries);
+
+    QCOMPARE(list.RowRect(0).topLeft(), QPoint(0, 0));
 }
 
 QTEST_MAIN(ListBoxTest)

@@ -84,6 +84,7 @@ private slots:
     void cancelStopsARunningSearch();
     void aNewSearchReplacesTheRunningOne();
     void barMovesTenTimesASecondAtMost();
+    void newResultsStartAtTheFirstRow();
 };
 
 void SolveTextSearchTest::searchListsTitlesInCatalogueOrder_data()
@@ -272,6 +273,28 @@ void SolveTextSearchTest::barMovesTenTimesASecondAtMost()
              qPrintable(QStringLiteral("%1 values in %2 tenths").arg(values.count()).arg(paces)));
     QCOMPARE(search.ProgressBar1->value(), 100);
     QCOMPARE(search.Label1->text(), QStringLiteral("Located 400 matches in 400 solves!"));
+}
+
+// However far the results before were scrolled, a search's results are shown from the first.
+void SolveTextSearchTest::newResultsStartAtTheFirstRow()
+{
+    WindowTestScope scope;
+    for (int room = 1; room <= 40; ++room) {
+        scope.Database().AddSolve(CollectionId::LtoZ, "Room " + std::to_string(room),
+                                  BlankFilled("A brass room."));
+    }
+    Form6& search = OpenSearch(scope);
+    Search(search, QStringLiteral("room"));
+    QTRY_VERIFY(!search.Searching());
+    search.List1->Widget()->setFocus();
+    QTest::keyClick(search.List1->Widget(), Qt::Key_End);
+    QVERIFY(search.List1->RowRect(0).top() < 0);
+
+    Search(search, QStringLiteral("brass"));
+    QTRY_VERIFY(!search.Searching());
+
+    QCOMPARE(search.List1->List(0), QStringLiteral("Bell tower (1): Ring the brass bell."));
+    QCOMPARE(search.List1->RowRect(0).top(), 0);
 }
 
 QTEST_MAIN(SolveTextSearchTest)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <string>
 
 using orvane::database::CollectionId;
 using orvane::platform::ListBox;
@@ -130,6 +131,7 @@ private slots:
     void emptyCataloguesFindNothing();
     void keysPressNothing();
     void statusWhileSearching();
+    void newResultsStartAtTheFirstRow();
 };
 
 void TitleSearchTest::searchListsMatches_data()
@@ -355,6 +357,28 @@ void TitleSearchTest::statusWhileSearching()
     // The status line is painted with the wait message before the scan holds the event loop.
     QVERIFY(painted.texts.contains(kSearching));
     QCOMPARE(search.Label1->text(), QStringLiteral("Located 6 total matches!"));
+}
+
+// However far the results before were scrolled, a search's results are shown from the first.
+void TitleSearchTest::newResultsStartAtTheFirstRow()
+{
+    WindowTestScope scope;
+    for (int room = 1; room <= 40; ++room) {
+        scope.Database().AddSolve(CollectionId::LtoZ, "Room " + std::to_string(room),
+                                  BlankFilled("A room"));
+    }
+    Form2& search = OpenSearch(scope);
+    Search(search, QStringLiteral("room"));
+    // The results are laid out, as they are before the user's next key.
+    QCoreApplication::processEvents();
+    search.List1->Widget()->setFocus();
+    QTest::keyClick(search.List1->Widget(), Qt::Key_End);
+    QVERIFY(search.List1->RowRect(0).top() < 0);
+
+    Search(search, QStringLiteral("o"));
+
+    QCOMPARE(search.List1->List(0), QStringLiteral("Bell tower"));
+    QCOMPARE(search.List1->RowRect(0).top(), 0);
 }
 
 QTEST_MAIN(TitleSearchTest)
