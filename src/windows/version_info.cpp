@@ -28,7 +28,7 @@ namespace
 const QString kCaption = QStringLiteral("Version Information");
 const QString kVersion = QStringLiteral("v1.9 for Windows 95");
 const QString kDate = QStringLiteral("January 24th, 1997");
-const QString kWebPage = QStringLiteral("http://www.kestrow.example/");
+const QString kWebPage = QStringLiteral("https://www.kestrow.example/");
 const QString kEmail = QStringLiteral("kestrow@kestrow.example");
 
 // A caption of the left column, in bold.

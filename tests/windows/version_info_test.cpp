@@ -86,8 +86,10 @@ void VersionInfoTest::texts()
          {version.Label2, version.Label3, version.Label8, version.Label10, version.Label6}) {
         QVERIFY(heading->font().bold());
     }
-    // The maker's addresses are made up, under a domain reserved for examples.
+    // The maker's addresses are made up, under a domain reserved for examples; the web page is
+    // the home page the package and the metainfo name.
     QVERIFY(version.Label9->text().endsWith(QStringLiteral(".example/")));
+    QCOMPARE(version.Label9->text(), QStringLiteral(ORVANE_HOMEPAGE));
     QVERIFY(version.Label11->text().endsWith(QStringLiteral("@kestrow.example")));
     // Each text is shown whole.
     for (QLabel* label : version.findChildren<QLabel*>()) {

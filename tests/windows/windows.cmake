@@ -41,6 +41,8 @@ set_tests_properties(windows.text_fit_test.scale2 PROPERTIES
 
 add_custom_target(windows_tests DEPENDS ${orvane_window_suites})
 
+# The version window names the home page that the package and the metainfo name.
+target_compile_definitions(version_info_test PRIVATE ORVANE_HOMEPAGE="${ORVANE_HOMEPAGE}")
 # The version window counts the sample database that the build writes.
 if(TARGET sample_database)
     target_compile_definitions(version_info_test PRIVATE
