@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
+#include <QToolTip>
 #include <QWidget>
 #include <cmath>
 
@@ -88,6 +89,13 @@ QFont MapFont(const QString& family, double points, bool bold, bool italic)
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+void UseWindowFontInMenusAndTips()
+{
+    const QFont font = MapFont(u"MS Sans Serif"_s, 8.25);
+    QApplication::setFont(font, "QMenu");
+    QToolTip::setFont(font);
 }
 
 } // namespace orvane::platform

@@ -24,4 +24,10 @@ void PlaceWindowTwips(QWidget* window, int left, int top, int width, int height)
 // Liberation Mono (or DejaVu Sans Mono, or the system's fixed-pitch font).
 QFont MapFont(const QString& family, double points, bool bold = false, bool italic = false);
 
+// Menus and tool tips are windows of their own, which take the application's font rather than
+// that of the window they belong to: this gives them the windows' own, "MS Sans Serif" at 8.25
+// points mapped as above, so that a menu is drawn in the family of its menu bar and the controls,
+// not in the desktop's. Call once the application object exists.
+void UseWindowFontInMenusAndTips();
+
 } // namespace orvane::platform

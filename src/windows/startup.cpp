@@ -8,6 +8,7 @@
 #include "platform/logging.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/twips.h"
 #include "platform/window_manager.h"
 #include "windows/artwork.h"
 #include "windows/database_location.h"
@@ -57,6 +58,7 @@ bool StartUp()
 {
     platform::ExposeWindowsToScreenReaders();
     platform::KeepFixedWindowsUnmaximized();
+    platform::UseWindowFontInMenusAndTips();
     if (std::string failure; !database::CheckDatabaseFiles({}, &failure)) {
         qCDebug(platform::LoadingLog).noquote().nospace()
             << "a database file cannot be opened (in " << QDir::currentPath()

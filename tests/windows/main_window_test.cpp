@@ -20,9 +20,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 using orvane::database::CollectionId;
@@ -100,6 +102,7 @@ private slots:
     void keysFromNoSelectionOpenTheEndTitles_data();
     void keysFromNoSelectionOpenTheEndTitles();
     void everyControlHasAnAccessibleName();
+    void menusAndTipsAreDrawnInTheControlsFamily();
 };
 
 void MainWindowTest::opensTitle_data()
@@ -435,6 +438,32 @@ void MainWindowTest::everyControlHasAnAccessibleName()
     QCOMPARE(QAccessible::queryAccessibleInterface(viewer.Label1)->text(QAccessible::Name),
              QStringLiteral("Successfully spooled solve..."));
     QCOMPARE(main.findChild<QListView*>("List1"), main.List1->Widget());
+}
+
+// Menus and tool tips are windows of their own, which take no font from the window they belong to:
+// they are drawn in the family of the menu bar and the controls all the same.
+void MainWindowTest::menusAndTipsAreDrawnInTheControlsFamily()
+{
+    WindowTestScope scope;
+    AddCatalogues(scope.Database());
+    QVERIFY(orvane::testing::EnterProgram());
+    Form1& main = Form1::Instance();
+    const QString family = QFontInfo(main.List1->Widget()->font()).family();
+    QCOMPARE(QFontInfo(main.menuBar()->font()).family(), family);
+
+    // A text box's own menu is made when it is opened, and takes its font as it is shown.
+    QMenu later;
+    later.ensurePolished();
+    const QList<QPair<QString, QFont>> fonts = {
+        {QStringLiteral("File menu"), main.Filemenu->font()},
+        {QStringLiteral("Options menu"), main.options->font()},
+        {QStringLiteral("menu made later"), later.font()},
+        {QStringLiteral("tool tip"), QToolTip::font()},
+    };
+    for (const auto& [what, font] : fonts) {
+        QVERIFY2(QFontInfo(font).family() == family,
+                 qPrintable(what + QStringLiteral(": ") + QFontInfo(font).family()));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
