@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run lint lint-format lint-tidy test sanitize valgrind fuzz bench \
+.PHONY: all deps configure build run lint lint-format lint-tidy test sanitize tsan valgrind fuzz bench \
 	format clean \
 	dist install package package-check
 
@@ -57,6 +57,16 @@ sanitize: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --preset asan -j $(JOBS)
+
+# Every test built with ThreadSanitizer (build/tsan), which watches the threads the program starts
+# (the second collection's loading, the searches) and what the windows read of their work. The
+# toolkit's libraries are not built with it: the preset has the sanitizer pass over what happens
+# inside them, so that only the project's own code is judged. It builds and runs the whole suite
+# once more, so make test leaves it out.
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 # The database and catalogue tests under valgrind memcheck (also part of the suite that make test
 # runs).
