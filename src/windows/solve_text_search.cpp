@@ -115,6 +115,10 @@ struct Form6::Search final : database::SolveSearchSink {
     {
         worker = std::thread([this, window, query = std::move(query)] {
             outcome = database::SearchSolves(query, *this, stop);
+            // Put in order here, off the event thread: a search can find a great many titles.
+            if (outcome == database::SolveSearchOutcome::Done) {
+                found = InCatalogueOrder(std::move(found));
+            }
             QMetaObject::invokeMethod(
                 window, [window, number = this->number] { window->ShowResults(number); },
                 Qt::QueuedConnection);
@@ -254,7 +258,7 @@ void Form6::ShowResults(unsigned number)
         notWhole += result.readWhole ? 0 : 1;
     }
     std::erase_if(found, [](const Result& result) { return result.matches == 0; });
-    results_ = InCatalogueOrder(std::move(found));
+    results_ = std::move(found);
     qsizetype matches = 0;
     // A row is cut to the characters the list could show at its narrowest characters' width;
     // the list clips what is past its edge.
