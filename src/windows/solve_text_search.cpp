@@ -3,6 +3,7 @@
 #include "catalogue/ansi_text.h"
 #include "catalogue/list_order.h"
 #include "database/solve_search.h"
+#include "platform/accessible_window.h"
 #include "platform/announcement.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
@@ -65,6 +66,19 @@ QLabel* MakeStatusLine(QWidget* parent)
     status->setAccessibleDescription(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Box | QFrame::Plain);
     return status;
+}
+
+// The bar lies in a status area of its own, which a screen reader reads when asked, not at each
+// step: its "100 percent" would come before the search's outcome.
+QProgressBar* MakeSearchBar(QWidget* parent)
+{
+    constexpr int kLeft = 120, kTop = 3540, kWidth = 3975, kHeight = 255;
+    auto* area = new platform::StatusArea(parent);
+    area->setObjectName(QStringLiteral("StatusArea"));
+    area->setAccessibleName(QStringLiteral("Status"));
+    platform::PlaceTwips(area, kLeft, kTop, kWidth, kHeight);
+    return MakeProgressBar(area, "ProgressBar1", QStringLiteral("Search progress"), 0, 0, kWidth,
+                           kHeight);
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent)
@@ -159,8 +173,7 @@ Form6::Form6()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Combo1(MakeHistoryCombo(this, "Combo1", QStringLiteral("Solve text"), 120, 120, 5895, 315)),
       Check1(MakeCheckBox(this)), List1(MakeResultList(this)), Label1(MakeStatusLine(this)),
-      ProgressBar1(MakeProgressBar(this, "ProgressBar1", QStringLiteral("Search progress"), 120,
-                                   3540, 3975, 255)),
+      ProgressBar1(MakeSearchBar(this)),
       command1(MakeButton(this, "command1", QStringLiteral("&Cancel"), 4200, 3480, 1815, 375)),
       progressTimer_(new QTimer(this))
 {

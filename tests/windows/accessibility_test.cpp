@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <tuple>
 #include <utility>
@@ -59,6 +60,7 @@ private slots:
     void listRowsAreReadAndPressOpensThem();
     void outcomesAreToldAsNotifications();
     void tabStripKeepsItsNameAndHasItsTabs();
+    void progressBarsLieInStatusBars();
 };
 
 void AccessibilityTest::everyWindowIsAWindowNamedByItsCaption()
@@ -334,6 +336,22 @@ void AccessibilityTest::tabStripKeepsItsNameAndHasItsTabs()
     QVERIFY(!main.List1->Widget()->isVisible());
     // The strip keeps its name whichever tab is selected.
     QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Collections"));
+}
+
+// The bars of the viewer and of the solve text search lie in status bars, whose progress a screen
+// reader reads only when asked: not at each step, nor before the title or the outcome.
+void AccessibilityTest::progressBarsLieInStatusBars()
+{
+    WindowTestScope scope;
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled("Alpha"));
+    QVERIFY(orvane::testing::EnterProgram());
+    OpenSolveTextSearch();
+    for (QProgressBar* bar : {Form3::Instance().ProgressBar1, Form6::Instance().ProgressBar1}) {
+        QAccessibleInterface* read = Accessible(bar);
+        QVERIFY(read);
+        QVERIFY(read->parent());
+        QCOMPARE(read->parent()->role(), QAccessible::StatusBar);
+    }
 }
 
 QTEST_MAIN(AccessibilityTest)
