@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
-#include <QHash>
+#include "platform/accessible_items.h"
 
 class QTabBar;
 
@@ -9,29 +8,24 @@ namespace orvane::platform
 {
 
 // A tab bar as a screen reader sees it: a page tab list named by its own accessible name (the
-// toolkit's is named by the selected tab, as this one is without a name of its own), whose child i
-// is tab i, a page tab named by its caption without the access key's &, selected when it is the
-// current tab, with one action, press, which selects it as a click does.
-class AccessibleTabs final : public QAccessibleWidget
+// toolkit's is named by the selected tab, as this one is without a name of its own), whose child
+// i is tab i, a page tab named by its caption without the access key's &, selected when it is the
+// current tab, whose press action selects it as a click does.
+class AccessibleTabs final : public AccessibleItems
 {
 public:
     explicit AccessibleTabs(QTabBar* tabs);
-    ~AccessibleTabs() override;
-    AccessibleTabs(const AccessibleTabs&) = delete;
-    AccessibleTabs& operator=(const AccessibleTabs&) = delete;
 
     QString text(QAccessible::Text t) const override;
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
-    QAccessibleInterface* focusChild() const override;
+
+protected:
+    int ItemCount() const override;
+    QAccessibleInterface* MakeItem(int index) const override;
+    int ItemAt(QPoint point) const override;
+    int FocusedItem() const override;
 
 private:
     QTabBar* Tabs() const;
-
-    // The interfaces made for tabs, by tab.
-    mutable QHash<int, QAccessible::Id> tabs_;
 };
 
 } // namespace orvane::platform
