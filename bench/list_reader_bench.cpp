@@ -106,9 +106,9 @@ void MoveDown(benchmark::State& state, bool listening)
         state.SetIterationTime(milliseconds / 1000.0);
     }
     // Each move tells the screen reader of the row focused and selected and answers what it asks
-    // of that row: a cost per move, the same for a list of 300 rows, well under a frame a move.
+    // of that row: a cost per move, not per row, well under a frame a move.
     if (listening) {
-        TargetRatioAtMost(state, 3.0);
+        TargetRatioAtMost(state, 2.0);
     }
 }
 
