@@ -1,10 +1,33 @@
 #include "platform/accessible_items.h"
 
+#include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
 
 namespace orvane::platform
 {
+
+void TellPart(QWidget& widget, int part, QAccessible::Event event)
+{
+    if (part < 0)
+        return;
+    QAccessibleEvent told(&widget, event);
+    told.setChild(part);
+    QAccessible::updateAccessibility(&told);
+}
+
+void AfterFocusIsTold(QWidget& widget, std::function<void()> then)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        &widget,
+        [&widget, then = std::move(then)] {
+            if (widget.hasFocus())
+                then();
+        },
+        Qt::QueuedConnection);
+}
 
 AccessibleItems::AccessibleItems(QWidget* widget, QAccessible::Role role)
     : QAccessibleWidget(widget, role)

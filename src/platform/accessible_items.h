@@ -3,9 +3,20 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <functional>
 
 namespace orvane::platform
 {
+
+// Tells a screen reader that `event` happened to part `part` of `widget` (its child `part`, as
+// AccessibleItems numbers them); nothing for a part below 0.
+void TellPart(QWidget& widget, int part, QAccessible::Event event);
+
+// Runs `then` once `widget`, which has just taken the focus, has been told focused to a screen
+// reader, if it still has the focus; nothing without a screen reader. A widget is told focused
+// only after its focus-in handler returns, and a screen reader stays on what it was told last: a
+// widget whose focus lies on one of its parts (a list's row, a tab bar's tab) tells that part here.
+void AfterFocusIsTold(QWidget& widget, std::function<void()> then);
 
 // A widget whose parts a screen reader meets as its children: a list's rows, a tab bar's tabs.
 // Part i is child i, an interface of its own (an AccessibleItem) made the first time a screen

@@ -1,9 +1,10 @@
 #include "platform/uniform_list_view.h"
 
+#include "platform/accessible_items.h"
+
 #include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QEvent>
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -360,30 +361,20 @@ void UniformListView::TellRow(const QModelIndex& index, QAccessible::Event event
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
     // The list's accessible children are its rows (AccessibleList).
-    QAccessibleEvent rowEvent(this, event);
-    rowEvent.setChild(index.row());
-    QAccessible::updateAccessibility(&rowEvent);
+    TellPart(*this, index.row(), event);
 }
 
 void UniformListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
-    // The list itself is told focused only once this returns, after the row that the focus may
-    // have made current, and a screen reader stays on what it was told last: the selected row is
-    // told once more after the list, so that the reader names the row the keys move from. A list
-    // with nothing selected stays the list: Enter there opens nothing, and the first move selects
-    // the first row, which is told then.
-    if (QAccessible::isActive()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                toldRow_ = -1;
-                const QModelIndex current = currentIndex();
-                if (hasFocus() && selectionModel()->isSelected(current))
-                    TellFocusedRow(current);
-            },
-            Qt::QueuedConnection);
-    }
+    // The selected row is told after the list, so that a screen reader names the row the keys move
+    // from. A list with nothing selected stays the list: Enter there opens nothing, and the first
+    // move selects the first row, which is told then.
+    AfterFocusIsTold(*this, [this] {
+        toldRow_ = -1;
+        if (selectionModel()->isSelected(currentIndex()))
+            TellFocusedRow(currentIndex());
+    });
 }
 
 void UniformListView::TellFocusedRow(const QModelIndex& index)

@@ -1,5 +1,6 @@
 #include "windows/controls.h"
 
+#include "platform/accessible_window.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -59,6 +60,15 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
     NameControl(frame, name, accessibleName);
     platform::PlaceTwips(frame, left, top, width, height);
     return frame;
+}
+
+QWidget* MakeStatusArea(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* area = new platform::StatusArea(parent);
+    area->setObjectName(QStringLiteral("StatusArea"));
+    area->setAccessibleName(QStringLiteral("Status"));
+    platform::PlaceTwips(area, left, top, width, height);
+    return area;
 }
 
 QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& accessibleName,

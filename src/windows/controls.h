@@ -31,6 +31,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 // A frame: a titled box around other controls; `caption` may be empty.
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption,
                      const QString& accessibleName, int left, int top, int width, int height);
+// A status area: a status bar to a screen reader, which reads the progress of a bar laid in it only
+// when asked, not at each step (nor before a window's title or an action's outcome).
+QWidget* MakeStatusArea(QWidget* parent, int left, int top, int width, int height);
 // A progress bar from 0 to 100, without a percentage written on it.
 QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QString& accessibleName,
                               int left, int top, int width, int height);

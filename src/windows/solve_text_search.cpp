@@ -3,7 +3,6 @@
 #include "catalogue/ansi_text.h"
 #include "catalogue/list_order.h"
 #include "database/solve_search.h"
-#include "platform/accessible_window.h"
 #include "platform/announcement.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
@@ -73,12 +72,8 @@ QLabel* MakeStatusLine(QWidget* parent)
 QProgressBar* MakeSearchBar(QWidget* parent)
 {
     constexpr int kLeft = 120, kTop = 3540, kWidth = 3975, kHeight = 255;
-    auto* area = new platform::StatusArea(parent);
-    area->setObjectName(QStringLiteral("StatusArea"));
-    area->setAccessibleName(QStringLiteral("Status"));
-    platform::PlaceTwips(area, kLeft, kTop, kWidth, kHeight);
-    return MakeProgressBar(area, "ProgressBar1", QStringLiteral("Search progress"), 0, 0, kWidth,
-                           kHeight);
+    return MakeProgressBar(MakeStatusArea(parent, kLeft, kTop, kWidth, kHeight), "ProgressBar1",
+                           QStringLiteral("Search progress"), 0, 0, kWidth, kHeight);
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent)

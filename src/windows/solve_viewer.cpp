@@ -1,7 +1,6 @@
 #include "windows/solve_viewer.h"
 
 #include "catalogue/ansi_text.h"
-#include "platform/accessible_window.h"
 #include "platform/announcement.h"
 #include "platform/caption.h"
 #include "platform/key_codes.h"
@@ -66,15 +65,6 @@ constexpr int kStatusTop = 4920;
 constexpr int kStatusWidth = 5175;
 constexpr int kStatusHeight = 375;
 
-QWidget* MakeStatusArea(QWidget* parent)
-{
-    auto* area = new platform::StatusArea(parent);
-    area->setObjectName(QStringLiteral("StatusArea"));
-    area->setAccessibleName(QStringLiteral("Status"));
-    platform::PlaceTwips(area, 0, kStatusTop, kStatusWidth, kStatusHeight);
-    return area;
-}
-
 QLabel* MakeStatusLine(QWidget* parent)
 {
     QLabel* status =
@@ -116,7 +106,8 @@ private:
 Form3::Form3()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      Text1(MakeTextBox(this)), Label1(MakeStatusLine(MakeStatusArea(this))),
+      Text1(MakeTextBox(this)),
+      Label1(MakeStatusLine(MakeStatusArea(this, 0, kStatusTop, kStatusWidth, kStatusHeight))),
       ProgressBar1(MakeProgressBar(Label1->parentWidget(), "ProgressBar1",
                                    QStringLiteral("Loading progress"), 0, 0, kStatusWidth,
                                    kStatusHeight)),

@@ -1,8 +1,8 @@
 #include "windows/tab_strip.h"
 
-#include <QAccessible>
+#include "platform/accessible_items.h"
+
 #include <QEvent>
-#include <QMetaObject>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -33,21 +33,10 @@ bool TabStrip::event(QEvent* event)
 void TabStrip::focusInEvent(QFocusEvent* event)
 {
     QTabBar::focusInEvent(event);
-    // The strip is told focused after this returns, and a screen reader stays on what it was told
-    // last: the selected tab is told after it, so that the reader names the tab as well as the
-    // strip, as it does when the arrow keys select another.
-    if (QAccessible::isActive()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (hasFocus() && currentIndex() >= 0) {
-                    QAccessibleEvent tab(this, QAccessible::Focus);
-                    tab.setChild(currentIndex());
-                    QAccessible::updateAccessibility(&tab);
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    // The selected tab is told after the strip, so that a screen reader names the tab as well as
+    // the strip, as it does when the arrow keys select another.
+    platform::AfterFocusIsTold(
+        *this, [this] { platform::TellPart(*this, currentIndex(), QAccessible::Focus); });
 }
 
 void TabStrip::paintEvent(QPaintEvent* event)
