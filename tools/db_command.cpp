@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -384,7 +385,8 @@ past its end) or an index could not be read to its end: a line on standard
 error names each such title, and the matches in what was read are printed;
 64 wrong usage (for grep an empty TEXT too), told in one line. Output that
 cannot be written (a full disk, a closed standard output) fails list, show and
-grep with 1 and the system's reason.
+grep with 1 and the system's reason. A command that the system gives too
+little memory fails with 1, saying so.
 )";
 }
 
@@ -423,6 +425,10 @@ int RunDbTool(std::span<const std::string> args, std::ostream& out, std::ostream
     } catch (const UsageError& usage) {
         err << kProgram << usage.what() << kSeeHelp << '\n';
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        // What the command held is let go on the way here.
+        err << kProgram << kOutOfMemory << '\n';
+        return kExitFailed;
     }
 }
 

@@ -20,6 +20,10 @@ inline constexpr int kExitUsage = 64;    // told in one line that ends in kSeeHe
 // How a wrong command line ends its one line, quoted as the program's own command line does.
 inline constexpr std::string_view kSeeHelp = "; see 'orvane-db --help'";
 
+// Said, after the program's name, when the system gives a command too little memory to end.
+inline constexpr std::string_view kOutOfMemory =
+    "not enough memory to end the command: what was printed is not all";
+
 // The help text of orvane-db.
 std::string DbToolUsage();
 

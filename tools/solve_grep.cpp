@@ -225,6 +225,10 @@ int RunGrep(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (!output.Finish(err)) {
         return kExitFailed;
     }
+    if (outcome == database::SolveSearchOutcome::OutOfMemory) {
+        err << kProgram << kOutOfMemory << '\n';
+        return kExitFailed;
+    }
     if (outcome == database::SolveSearchOutcome::NoIndex) {
         err << kProgram << "cannot read the index files of "
             << QuotedPath(line.root / database::kDatabaseDir) << " to their end\n";

@@ -45,8 +45,11 @@ public:
     std::uint64_t FileBytes() const { return index_.FileBytes(); }
     // The first reading, of the index opened, the titles hashed under `key`.
     SolveCatalogue::Outcome Read(const TitleHashKey& key, const std::atomic<bool>& stop);
-    SolveCatalogue::Outcome ListTitles(std::span<const std::uint8_t> wanted,
-                                       std::vector<ListedTitle>& listed,
+    // What the second reading needs to know before it reads: the lines wanted, the last of
+    // them, and the hashes whose titles are compared whole. Works in memory alone.
+    void PlanListing(std::span<const std::uint8_t> wanted);
+    // The second reading itself, as planned.
+    SolveCatalogue::Outcome ListTitles(const std::function<void(ListedTitle&)>& take,
                                        const std::atomic<bool>& stop);
 
     const CollectionId id;
@@ -59,6 +62,11 @@ private:
     // written once, a line after the other.
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> solveOf_;
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> titleHash_;
+    // The plan of the second reading.
+    std::vector<std::uint8_t> wantedHere_; // by the keys' solves
+    std::size_t wantedLines_ = 0;
+    std::size_t lastNeeded_ = 0; // the last line the second reading has to reach
+    std::unordered_set<std::uint32_t> shared_;
 };
 
 SolveCatalogue::Outcome CollectionLines::Read(const TitleHashKey& key,
@@ -80,48 +88,53 @@ SolveCatalogue::Outcome CollectionLines::Read(const TitleHashKey& key,
     return index_.Failed() ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
 }
 
-SolveCatalogue::Outcome CollectionLines::ListTitles(std::span<const std::uint8_t> wanted,
-                                                    std::vector<ListedTitle>& listed,
-                                                    const std::atomic<bool>& stop)
+void CollectionLines::PlanListing(std::span<const std::uint8_t> wanted)
 {
-    std::vector<std::uint8_t> wantedHere(keys.Solves().size());
-    for (std::size_t solve = 0; solve < wantedHere.size(); ++solve) {
-        wantedHere[solve] = wanted[inCatalogue[solve]];
+    wantedHere_.assign(keys.Solves().size(), 0);
+    for (std::size_t solve = 0; solve < wantedHere_.size(); ++solve) {
+        wantedHere_[solve] = wanted[inCatalogue[solve]];
     }
-    const auto isWanted = [&](std::size_t line) { return wantedHere[solveOf_[line]] != 0; };
-    std::size_t wantedLines = 0;
-    std::size_t lastNeeded = 0; // the last line the second reading has to reach
+    const auto isWanted = [&](std::size_t line) { return wantedHere_[solveOf_[line]] != 0; };
+    wantedLines_ = 0;
+    lastNeeded_ = 0;
+    shared_.clear();
     for (std::size_t line = 0; line < solveOf_.size(); ++line) {
         if (isWanted(line)) {
-            ++wantedLines;
-            lastNeeded = line;
+            ++wantedLines_;
+            lastNeeded_ = line;
         }
     }
-    if (wantedLines == 0) {
-        return SolveCatalogue::Outcome::Read;
+    if (wantedLines_ == 0) {
+        return;
     }
     // The hashes of wanted lines that an earlier line shares: only their titles are compared.
-    std::unordered_set<std::uint32_t> shared;
-    {
-        LineOfHash lastWanted(wantedLines);
-        for (std::size_t line = 0; line <= lastNeeded; ++line) {
-            if (isWanted(line)) {
-                lastWanted.Put(titleHash_[line], line);
-            }
+    LineOfHash lastWanted(wantedLines_);
+    for (std::size_t line = 0; line <= lastNeeded_; ++line) {
+        if (isWanted(line)) {
+            lastWanted.Put(titleHash_[line], line);
         }
-        for (std::size_t line = 0; line < lastNeeded; ++line) {
-            const auto last = lastWanted.Find(titleHash_[line]);
-            if (last && line < *last) {
-                shared.insert(titleHash_[line]);
-            }
+    }
+    for (std::size_t line = 0; line < lastNeeded_; ++line) {
+        const auto last = lastWanted.Find(titleHash_[line]);
+        if (last && line < *last) {
+            shared_.insert(titleHash_[line]);
         }
+    }
+}
+
+SolveCatalogue::Outcome CollectionLines::ListTitles(const std::function<void(ListedTitle&)>& take,
+                                                    const std::atomic<bool>& stop)
+{
+    if (wantedLines_ == 0) {
+        return SolveCatalogue::Outcome::Read;
     }
     if (!index_.Rewind()) {
         return SolveCatalogue::Outcome::Failed;
     }
     std::unordered_map<std::uint32_t, std::vector<std::string>> seen; // titles of shared hashes
+    ListedTitle listed{id, {}, 0};
     std::size_t line = 0;
-    for (; line <= lastNeeded; ++line) {
+    for (; line <= lastNeeded_; ++line) {
         const auto text = index_.NextLine();
         if (!text) {
             break;
@@ -129,9 +142,9 @@ SolveCatalogue::Outcome CollectionLines::ListTitles(std::span<const std::uint8_t
         if (line % kLinesBetweenStopChecks == 0 && stop.load(std::memory_order_relaxed)) {
             return SolveCatalogue::Outcome::Stopped;
         }
-        const bool take = isWanted(line);
-        const bool compare = !shared.empty() && shared.contains(titleHash_[line]);
-        if (!take && !compare) {
+        const bool wanted = wantedHere_[solveOf_[line]] != 0;
+        const bool compare = !shared_.empty() && shared_.contains(titleHash_[line]);
+        if (!wanted && !compare) {
             continue;
         }
         const std::string_view title = TitleField(*text);
@@ -142,11 +155,16 @@ SolveCatalogue::Outcome CollectionLines::ListTitles(std::span<const std::uint8_t
             }
             titles.emplace_back(title);
         }
-        if (take) {
-            listed.push_back({id, std::string(title), inCatalogue[solveOf_[line]]});
+        if (wanted) {
+            listed.title.assign(title);
+            listed.solve = inCatalogue[solveOf_[line]];
+            take(listed);
+            if (stop.load(std::memory_order_relaxed)) {
+                return SolveCatalogue::Outcome::Stopped;
+            }
         }
     }
-    return line <= lastNeeded ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
+    return line <= lastNeeded_ ? SolveCatalogue::Outcome::Failed : SolveCatalogue::Outcome::Read;
 }
 
 SolveCatalogue::SolveCatalogue(const DatabaseFolder& folder, const TitleHashKey& key)
@@ -220,24 +238,20 @@ void SolveCatalogue::Merge()
 }
 
 SolveCatalogue::Outcome SolveCatalogue::ListTitles(std::span<const std::uint8_t> wanted,
-                                                   std::vector<ListedTitle>& listed,
+                                                   const std::function<void(ListedTitle&)>& take,
                                                    const std::atomic<bool>& stop)
 {
-    std::vector<std::vector<ListedTitle>> each(collections_.size());
-    std::vector<Outcome> outcomes(collections_.size(), Outcome::Read);
-    std::vector<std::function<void()>> jobs;
-    for (std::size_t at = 0; at < collections_.size(); ++at) {
-        jobs.emplace_back(
-            [&, at] { outcomes[at] = collections_[at]->ListTitles(wanted, each[at], stop); });
+    // The plans are made at the same time; the readings follow one another, so that the titles go
+    // out in order as they are read.
+    std::vector<std::function<void()>> plans;
+    for (const auto& lines : collections_) {
+        plans.emplace_back([&] { lines->PlanListing(wanted); });
     }
-    RunJobs(jobs, together_);
-    for (const Outcome outcome : outcomes) {
-        if (outcome != Outcome::Read) {
+    RunJobs(plans, together_);
+    for (const auto& lines : collections_) {
+        if (const Outcome outcome = lines->ListTitles(take, stop); outcome != Outcome::Read) {
             return outcome;
         }
-    }
-    for (std::vector<ListedTitle>& titles : each) {
-        std::move(titles.begin(), titles.end(), std::back_inserter(listed));
     }
     return Outcome::Read;
 }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,8 +68,10 @@ public:
     const std::vector<NamedDataFile>& Files() const { return files_; }
 
     // The second reading: the titles whose solve `wanted` marks (by its place in Solves()), each
-    // at its first line in its collection, in index order, collection 1 then 2.
-    Outcome ListTitles(std::span<const std::uint8_t> wanted, std::vector<ListedTitle>& listed,
+    // at its first line in its collection, handed to `take` one at a time as they are read, in
+    // index order, collection 1 then 2: no more than one title is held at once.
+    Outcome ListTitles(std::span<const std::uint8_t> wanted,
+                       const std::function<void(ListedTitle&)>& take,
                        const std::atomic<bool>& stop);
 
 private:

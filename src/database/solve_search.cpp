@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -59,12 +60,23 @@ bool ReadSolveText(const DistinctSolve& solve, const NamedDataFile& file, int da
     return true;
 }
 
+// A line as the query keeps it: whole, or from its first byte that is not a blank, cut.
+std::string KeptLine(std::string_view line, std::optional<std::size_t> cut)
+{
+    if (cut) {
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        line = line.substr(0, *cut);
+    }
+    return std::string(line);
+}
+
 // Counts the matches from the first one at `first` on and keeps the lines that hold them, as
 // the query asks. A line ends at LF; a CR right before the LF is not part of it. A match belongs
 // to the line it starts in.
 void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t first,
-                 SolveSearchQuery::Lines lines, TitleMatches& found)
+                 const SolveSearchQuery& query, TitleMatches& found)
 {
+    const SolveSearchQuery::Lines lines = query.lines;
     found.firstMatch = first;
     std::size_t lineStart = 0;
     std::size_t lineEnd = std::string_view::npos; // the LF of the last line kept, if any
@@ -91,12 +103,14 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
         if (lineEnd != std::string_view::npos && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        found.lines.push_back({number, std::string(line)});
+        found.lines.push_back({number, KeptLine(line, query.lineCut)});
         kept = true;
     }
 }
 
 constexpr std::uint64_t kTextBytesWorthMoreThreads = std::uint64_t{16} << 20;
+// The most bytes of matched lines kept for the titles of their solves still to come.
+constexpr std::size_t kLineBytesKept = std::size_t{32} << 20;
 
 // What the scan found in one distinct solve that holds a match or was not read whole, with no
 // line kept: the lines are taken when its titles are reported, so that a common word never holds
@@ -141,6 +155,11 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
                                      const TextPattern& pattern, bool counts, SolveSearchSink& sink,
                                      const std::atomic<bool>& stop)
 {
+    const SolveSearchQuery countsAlone = [] {
+        SolveSearchQuery query;
+        query.lines = SolveSearchQuery::Lines::None;
+        return query;
+    }();
     const std::vector<DistinctSolve>& solves = catalogue.Solves();
     const std::size_t total = solves.size();
     std::atomic<std::size_t> next{0};
@@ -171,7 +190,7 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
             scanned.found.readWhole = data.Read(solves[at], text, scanned.found.failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
                 if (counts) {
-                    ScanMatches(text, pattern, first, SolveSearchQuery::Lines::None, scanned.found);
+                    ScanMatches(text, pattern, first, countsAlone, scanned.found);
                 } else {
                     // Counted with its lines when its titles are reported.
                     scanned.found.firstMatch = first;
@@ -221,13 +240,13 @@ std::optional<SolveSearchOutcome> EndOf(SolveCatalogue::Outcome outcome)
 
 } // namespace
 
-SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& sink,
-                                const std::atomic<bool>& stop, const std::filesystem::path& root)
+namespace
 {
-    const TextPattern pattern(query.text, query.matchCase);
-    if (pattern.Empty()) {
-        return SolveSearchOutcome::Done; // an empty text searches nothing
-    }
+
+SolveSearchOutcome Search(const SolveSearchQuery& query, const TextPattern& pattern,
+                          SolveSearchSink& sink, const std::atomic<bool>& stop,
+                          const std::filesystem::path& root)
+{
     const DatabaseFolder folder(root);
     SolveCatalogue catalogue(folder);
     if (const auto ended = EndOf(catalogue.Read(query.only, stop))) {
@@ -243,13 +262,9 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
     for (const ScannedSolve& solve : scanned) {
         wanted[solve.solve] = 1;
     }
-    std::vector<ListedTitle> listed;
-    if (const auto ended = EndOf(catalogue.ListTitles(wanted, listed, stop))) {
-        return *ended;
-    }
-    // A solve's lines are taken when its first title is reported, from the solve read again
-    // (from the system's cache, as a rule), and let go once its last title has been: a solve of
-    // one title holds its lines only while that title is handed on.
+    // A solve's lines are taken when its first title is reported, from the solve read again (from
+    // the system's cache, as a rule), and kept for its later titles while the lines kept stay
+    // under a bound; past it, all are let go and a solve whose title comes later is read anew.
     const auto placeOf = [&scanned](std::size_t solve) {
         return static_cast<std::size_t>(
             std::lower_bound(scanned.begin(), scanned.end(), solve,
@@ -258,34 +273,60 @@ SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& 
                              }) -
             scanned.begin());
     };
-    std::vector<std::size_t> titlesLeft(scanned.size(), 0);
-    for (const ListedTitle& title : listed) {
-        ++titlesLeft[placeOf(title.solve)];
-    }
     const bool takesLines = query.lines != SolveSearchQuery::Lines::None;
     std::string text;
     std::string failure;
-    for (ListedTitle& title : listed) {
-        const std::size_t place = placeOf(title.solve);
-        TitleMatches& found = scanned[place].found;
+    std::vector<TitleMatches*> holding; // the solves whose lines are kept
+    std::size_t heldBytes = 0;
+    const auto report = [&](ListedTitle& title) {
+        TitleMatches& found = scanned[placeOf(title.solve)].found;
         if (takesLines && found.matchCount > 0 && found.lines.empty()) {
+            if (heldBytes > kLineBytesKept) {
+                for (TitleMatches* kept : holding) {
+                    std::vector<MatchedLine>().swap(kept->lines);
+                }
+                holding.clear();
+                heldBytes = 0;
+            }
             found.matchCount = 0;
             data.Read(catalogue.Solves()[title.solve], text, failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
-                ScanMatches(text, pattern, first, query.lines, found);
+                ScanMatches(text, pattern, first, query, found);
+            }
+            holding.push_back(&found);
+            for (const MatchedLine& line : found.lines) {
+                heldBytes += sizeof line + line.text.capacity();
             }
         }
         // A match count of 0 here is a solve changed since it was scanned, with no match now.
         if (found.matchCount > 0 || !found.readWhole) {
             found.collection = title.collection;
-            found.title = std::move(title.title);
+            found.solve = title.solve;
+            found.title.swap(title.title);
             sink.Found(found);
         }
-        if (--titlesLeft[place] == 0) {
-            std::vector<MatchedLine>().swap(found.lines);
-        }
+    };
+    if (const auto ended = EndOf(catalogue.ListTitles(wanted, report, stop))) {
+        return *ended;
     }
     return SolveSearchOutcome::Done;
+}
+
+} // namespace
+
+SolveSearchOutcome SearchSolves(const SolveSearchQuery& query, SolveSearchSink& sink,
+                                const std::atomic<bool>& stop, const std::filesystem::path& root)
+{
+    const TextPattern pattern(query.text, query.matchCase);
+    if (pattern.Empty()) {
+        return SolveSearchOutcome::Done; // an empty text searches nothing
+    }
+    try {
+        return Search(query, pattern, sink, stop, root);
+    } catch (const std::bad_alloc&) {
+        // What the search held is let go on the way here: the caller can say so and go on.
+        return SolveSearchOutcome::OutOfMemory;
+    }
 }
 
 } // namespace orvane::database

@@ -1,3 +1,4 @@
+#include "allocation_failure.h"
 #include "database/solve_catalogue.h"
 #include "database/solve_search.h"
 #include "database/title_hash.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -208,6 +210,81 @@ TEST_F(SolveSearchTest, StopEndsTheSearchWithoutReports)
     EXPECT_TRUE(sink.rows.empty());
 }
 
+// A stop set while the titles are reported ends the search there: nothing more is reported.
+TEST_F(SolveSearchTest, StopWhileReportingReportsNothingMore)
+{
+    class StoppingSink final : public SolveSearchSink
+    {
+    public:
+        void Progress(std::size_t /*done*/, std::size_t /*total*/) override {}
+        void Found(const TitleMatches& /*matches*/) override
+        {
+            ++reports;
+            stop = true;
+        }
+        std::atomic<bool> stop{false};
+        int reports = 0;
+    } sink;
+    for (const auto lines : {SolveSearchQuery::Lines::None, SolveSearchQuery::Lines::First}) {
+        sink.stop = false;
+        sink.reports = 0;
+        SolveSearchQuery query = Query("e", false); // in most solves of both collections
+        query.lines = lines;
+        EXPECT_EQ(SearchSolves(query, sink, sink.stop, db.Root()), SolveSearchOutcome::Stopped);
+        EXPECT_EQ(sink.reports, 1);
+    }
+}
+
+// A line cut to what a row shows starts at its first character that is not a blank.
+TEST(SolveSearchLineCutTest, CutsEachLineAfterItsLeadingBlanks)
+{
+    FixtureDatabase db;
+    db.AddSolve(kAtoK, "Long", " \t  the lantern " + std::string(100'000, 'x') + "\r\nlantern");
+    struct Case {
+        std::optional<std::size_t> cut;
+        std::string rows;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, "1|Long|2|1: \t  the lantern " + std::string(100'000, 'x') + ";2:lantern;"},
+        {12, "1|Long|2|1:the lantern ;2:lantern;"},
+        {0, "1|Long|2|1:;2:;"},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        SolveSearchQuery query = Query("lantern", false);
+        query.lineCut = c.cut;
+        const std::atomic<bool> stop{false};
+        EXPECT_EQ(SearchSolves(query, sink, stop, db.Root()), SolveSearchOutcome::Done);
+        EXPECT_EQ(sink.rows, std::vector<std::string>{c.rows}) << c.cut.value_or(999);
+    }
+}
+
+// When the system gives less memory than the search or its sink needs, the search says so and
+// lets go of what it held, whatever the phase.
+TEST_F(SolveSearchTest, RunningOutOfMemoryIsAnOutcome)
+{
+    class FailingSink final : public SolveSearchSink
+    {
+    public:
+        void Progress(std::size_t /*done*/, std::size_t /*total*/) override {}
+        void Found(const TitleMatches& /*matches*/) override { throw std::bad_alloc(); }
+    } failing;
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(SearchSolves(Query("lighthouse", false), failing, stop, db.Root()),
+              SolveSearchOutcome::OutOfMemory);
+
+    if (!testing::AllocationFailure::Possible()) {
+        GTEST_SKIP() << "allocations cannot fail under a memory checker's operator new";
+    }
+    RecordingSink sink;
+    {
+        const testing::AllocationFailure noMemory(std::size_t{64} * 1024);
+        EXPECT_EQ(SearchSolves(Query("lighthouse", false), sink, stop, db.Root()),
+                  SolveSearchOutcome::OutOfMemory);
+    }
+    EXPECT_TRUE(sink.rows.empty());
+}
+
 // The inverse of an odd number modulo 2^64 (Newton's iteration).
 std::uint64_t InverseOf(std::uint64_t odd)
 {
@@ -296,7 +373,9 @@ TEST(SolveSearchHashTest, TitlesSharingAHashAreToldApart)
     ASSERT_EQ(catalogue.Read(std::nullopt, stop), SolveCatalogue::Outcome::Read);
     const std::vector<std::uint8_t> wanted(catalogue.Solves().size(), 1);
     std::vector<ListedTitle> listed;
-    ASSERT_EQ(catalogue.ListTitles(wanted, listed, stop), SolveCatalogue::Outcome::Read);
+    ASSERT_EQ(catalogue.ListTitles(
+                  wanted, [&](ListedTitle& title) { listed.push_back(title); }, stop),
+              SolveCatalogue::Outcome::Read);
     ASSERT_EQ(listed.size(), 2U);
     EXPECT_EQ(listed[0].title, first);
     EXPECT_EQ(listed[1].title, second);

@@ -1,3 +1,4 @@
+#include "allocation_failure.h"
 #include "database/ansi_fold.h"
 #include "db_command.h"
 #include "fixture_database.h"
@@ -77,6 +78,26 @@ TEST(GrepCommandTest, NamesEachSolveNotReadWhole)
         << run.err;
     EXPECT_NE(run.err.find("\"Cut\" of collection 2 could not be read whole"), std::string::npos)
         << run.err;
+}
+
+// A command that the system gives too little memory says so in one line and ends with 1.
+TEST(GrepCommandTest, TooLittleMemoryIsSaidAndFails)
+{
+    FixtureDatabase db;
+    db.AddSolve(CollectionId::AtoK, "Amber Quest", "Take the brass key.");
+    const std::vector<std::vector<std::string>> commands{
+        {"grep", "brass"}, {"grep", "brass", "--count"}, {"list", "1"}, {"show", "Amber Quest"}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ToolRun run;
+        {
+            const testing::AllocationFailure noMemory(std::size_t{64} * 1024);
+            run = RunInProcess(db.Root(), args);
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "orvane-db: not enough memory to end the command: what was printed "
+                           "is not all\n");
+    }
 }
 
 TEST(GrepCommandTest, WrongCommandLinesExitWithUsage)
