@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvane::windows
 {
@@ -41,6 +42,8 @@ const QString kFoundSolve = QStringLiteral(" solve!");
 const QString kFoundSolves = QStringLiteral(" solves!");
 const QString kNotWholeLead = QStringLiteral(" (");
 const QString kNotWholeTail = QStringLiteral(" not read whole)");
+const QString kOutOfMemory =
+    QStringLiteral("Not enough memory to search every solve! Close other programs and try again!");
 
 // What a search found: "Located 4 matches in 3 solves!", each word in the singular where its
 // count is 1, or that none was found; then how many titles' solves could not be read whole, if
@@ -93,30 +96,47 @@ platform::ListBox* MakeResultList(QWidget* parent)
     return list;
 }
 
-// Every title found, as the index files held it when the search ran (a title added since the
-// lists were filled too): the A to K titles in the order the main window's first list sorts them
-// (alphabetical with letter case ignored, character by character by the catalogue's SortKey,
-// equal titles in index order), then the L to Z titles in index order. The search reports them in
-// index order, A to K first, so a stable sort of the first part is that order.
-std::vector<Form6::Result> InCatalogueOrder(std::vector<Form6::Result> found)
+// Thrown out of a sort that `stop` ends.
+struct SortStopped {
+};
+
+// Puts every title found in the order of the lists, as the index files held it when the search
+// ran (a title added since the lists were filled too): the A to K titles in the order the main
+// window's first list sorts them (alphabetical with letter case ignored, character by character by
+// the catalogue's SortKey, equal titles in index order), then the L to Z titles in index order.
+// The search reports them in index order, A to K first, so a stable sort of the first part is that
+// order. A sort of a great many titles looks at `stop` as it goes: false when it ended the sort,
+// the titles then in no order.
+bool PutInCatalogueOrder(std::vector<Form6::Result>& found, const std::atomic<bool>& stop)
 {
     const auto lToZ = std::find_if(found.begin(), found.end(), [](const Form6::Result& result) {
         return result.collection != CollectionId::AtoK;
     });
-    std::stable_sort(found.begin(), lToZ, [](const Form6::Result& a, const Form6::Result& b) {
-        return std::lexicographical_compare(a.title.cbegin(), a.title.cend(), b.title.cbegin(),
-                                            b.title.cend(), [](QChar x, QChar y) {
-                                                return catalogue::SortKey(x.unicode()) <
-                                                       catalogue::SortKey(y.unicode());
-                                            });
-    });
-    return found;
+    constexpr unsigned kComparisonsBetweenStopChecks = 4096;
+    unsigned comparisons = 0;
+    try {
+        std::stable_sort(found.begin(), lToZ, [&](const Form6::Result& a, const Form6::Result& b) {
+            if (++comparisons % kComparisonsBetweenStopChecks == 0 &&
+                stop.load(std::memory_order_relaxed)) {
+                throw SortStopped();
+            }
+            return std::lexicographical_compare(a.title.cbegin(), a.title.cend(), b.title.cbegin(),
+                                                b.title.cend(), [](QChar x, QChar y) {
+                                                    return catalogue::SortKey(x.unicode()) <
+                                                           catalogue::SortKey(y.unicode());
+                                                });
+        });
+    } catch (const SortStopped&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 // One search running off the event thread. It collects what the core reports and hands it to the
-// window once it has run; the window stops it by its flag and waits for it.
+// window once it has run. The window stops it by its flag and lets it end on its own thread: it
+// is let go when it says it has ended, and waited for only when the window goes.
 struct Form6::Search final : database::SolveSearchSink {
     // `number` tells this search from those before it, which may have sent their reports.
     Search(Form6* window, database::SolveSearchQuery query, unsigned searchNumber)
@@ -125,11 +145,16 @@ struct Form6::Search final : database::SolveSearchSink {
         worker = std::thread([this, window, query = std::move(query)] {
             outcome = database::SearchSolves(query, *this, stop);
             // Put in order here, off the event thread: a search can find a great many titles.
-            if (outcome == database::SolveSearchOutcome::Done) {
-                found = InCatalogueOrder(std::move(found));
+            if (outcome == database::SolveSearchOutcome::Done &&
+                !PutInCatalogueOrder(found, stop)) {
+                outcome = database::SolveSearchOutcome::Stopped;
             }
+            if (outcome != database::SolveSearchOutcome::Done) {
+                std::vector<Result>().swap(found);
+            }
+            lineOfSolve.clear();
             QMetaObject::invokeMethod(
-                window, [window, number = this->number] { window->ShowResults(number); },
+                window, [window, number = this->number] { window->SearchEnded(number); },
                 Qt::QueuedConnection);
         });
     }
@@ -146,19 +171,28 @@ struct Form6::Search final : database::SolveSearchSink {
     {
         percentDone = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
     }
+    // The titles of one solve share one copy of its first matching line, which the search cut to
+    // what a row shows.
     void Found(const database::TitleMatches& matches) override
     {
-        found.push_back(
-            {catalogue::FromAnsi(matches.title), matches.collection,
-             static_cast<qsizetype>(matches.matchCount), static_cast<qsizetype>(matches.firstMatch),
-             matches.lines.empty() ? QString() : catalogue::FromAnsi(matches.lines.front().text),
-             matches.readWhole});
+        QString line;
+        if (!matches.lines.empty()) {
+            const auto [shared, added] = lineOfSolve.try_emplace(matches.solve);
+            if (added) {
+                shared->second = catalogue::FromAnsi(matches.lines.front().text).trimmed();
+            }
+            line = shared->second;
+        }
+        found.push_back({catalogue::FromAnsi(matches.title), matches.collection,
+                         static_cast<qsizetype>(matches.matchCount),
+                         static_cast<qsizetype>(matches.firstMatch), line, matches.readWhole});
     }
 
     const unsigned number;
     std::atomic<bool> stop{false};
     std::atomic<int> percentDone{0};
     std::vector<Result> found;
+    std::unordered_map<std::size_t, QString> lineOfSolve;
     database::SolveSearchOutcome outcome = database::SolveSearchOutcome::Done;
     std::thread worker;
 };
@@ -196,18 +230,43 @@ Form6::Form6()
     // million), and none found with as many solves not read whole.
     FitCaptions(this, {{Label1,
                         {kSearching, StatusText(0, 0, 9'999'999),
-                         StatusText(9'999'999, 9'999'999, 9'999'999)}}});
+                         StatusText(9'999'999, 9'999'999, 9'999'999), kOutOfMemory}}});
 }
 
 Form6::~Form6()
 {
-    StopSearch();
+    // Waits for each search stopped, which ends at its next look at its flag.
+    search_.reset();
+    stopping_.clear();
 }
 
 void Form6::StopSearch()
 {
-    search_.reset(); // sets the stop flag and waits for the solve being scanned
+    if (search_) {
+        search_->stop = true;
+        stopping_.push_back(std::move(search_));
+    }
     progressTimer_->stop();
+}
+
+void Form6::SearchEnded(unsigned number)
+{
+    if (search_ && search_->number == number) {
+        ShowResults();
+        return;
+    }
+    // A search stopped since: its thread has ended, or is about to.
+    std::erase_if(stopping_, [number](const std::unique_ptr<Search>& search) {
+        return search->number == number;
+    });
+}
+
+qsizetype Form6::RowRoom() const
+{
+    // The characters the list could show at its narrowest characters' width; the list clips what
+    // is past its edge.
+    const QFontMetrics metrics(List1->Widget()->font());
+    return List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
 }
 
 void Form6::Combo1_KeyPress(int code)
@@ -239,6 +298,7 @@ void Form6::StartSearch(const QString& text)
     }
     query.matchCase = Check1->isChecked();
     query.lines = database::SolveSearchQuery::Lines::First;
+    query.lineCut = static_cast<std::size_t>(RowRoom());
     search_ = std::make_unique<Search>(this, std::move(query), ++searchCount_);
     progressTimer_->start();
 }
@@ -250,15 +310,18 @@ void Form6::ShowProgress()
     }
 }
 
-void Form6::ShowResults(unsigned number)
+void Form6::ShowResults()
 {
-    if (!search_ || search_->number != number) {
-        return; // a search stopped since
-    }
     std::vector<Result> found = std::move(search_->found);
+    const bool outOfMemory = search_->outcome == database::SolveSearchOutcome::OutOfMemory;
     search_.reset();
     progressTimer_->stop();
     ProgressBar1->setValue(100);
+    if (outOfMemory) {
+        qCDebug(platform::SearchingLog) << "the search did not fit in the memory the system gives";
+        platform::ShowOutcome(*Label1, kOutOfMemory);
+        return;
+    }
     // A title whose solve could not be read whole is counted in the status line; it has a row
     // only when what was read holds the text.
     qsizetype notWhole = 0;
@@ -268,11 +331,7 @@ void Form6::ShowResults(unsigned number)
     std::erase_if(found, [](const Result& result) { return result.matches == 0; });
     results_ = std::move(found);
     qsizetype matches = 0;
-    // A row is cut to the characters the list could show at its narrowest characters' width;
-    // the list clips what is past its edge.
-    const QFontMetrics metrics(List1->Widget()->font());
-    const qsizetype room =
-        List1->viewport()->width() / std::max(1, metrics.horizontalAdvance(u'i'));
+    const qsizetype room = RowRoom();
     for (const Result& result : results_) {
         matches += result.matches;
         const QString row = result.title + QStringLiteral(" (") + QString::number(result.matches) +

@@ -47,6 +47,8 @@ public:
 
     // True while a search runs off the event thread.
     bool Searching() const { return search_ != nullptr; }
+    // What the rows of List1 stand for, row by row.
+    const std::vector<Result>& Results() const { return results_; }
 
     // Controls, laid out in the constructor.
     HistoryCombo* const Combo1;
@@ -72,16 +74,22 @@ private:
     void List1_KeyPress(int code);
     void command1_Click();
     void StartSearch(const QString& text);
+    // Sets the running search's stop flag and lets it end on its own thread.
     void StopSearch();
+    // A search's thread has ended: its results are shown, unless it was stopped.
+    void SearchEnded(unsigned number);
+    // How many characters a row of List1 can show.
+    qsizetype RowRoom() const;
     // Moves the bar to the part of the search done so far.
     void ShowProgress();
-    void ShowResults(unsigned number);
+    void ShowResults();
     // Says in the status line how many matches the titles listed hold, and how many titles'
     // solves could not be read whole.
     void ShowOutcome(qsizetype matches, qsizetype notWhole);
     void OpenResult(int row);
 
     std::unique_ptr<Search> search_;
+    std::vector<std::unique_ptr<Search>> stopping_; // stopped, their threads ending
     std::vector<Result> results_;
     qsizetype searchedLength_ = 0;
     unsigned searchCount_ = 0;

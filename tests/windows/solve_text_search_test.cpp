@@ -2,6 +2,7 @@
 // event thread with its status and results in the catalogues' order, opening a result at its first
 // match, and a search stopped by Cancel or by a new search.
 
+#include "allocation_failure.h"
 #include "list_entries.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
@@ -24,6 +25,8 @@
 
 using orvane::database::CollectionId;
 using orvane::platform::ListBox;
+using orvane::testing::AllocationFailure;
+using orvane::testing::AllocationHold;
 using orvane::testing::BlankFilled;
 using orvane::testing::Entries;
 using orvane::testing::WindowTestScope;
@@ -85,6 +88,9 @@ private slots:
     void aNewSearchReplacesTheRunningOne();
     void barMovesTenTimesASecondAtMost();
     void newResultsStartAtTheFirstRow();
+    void longLinesAreKeptAsRowsShowThem();
+    void runningOutOfMemoryIsSaidAndTheWindowGoesOn();
+    void cancelNeverWaitsForTheSearch();
 };
 
 void SolveTextSearchTest::searchListsTitlesInCatalogueOrder_data()
@@ -295,6 +301,76 @@ void SolveTextSearchTest::newResultsStartAtTheFirstRow()
 
     QCOMPARE(search.List1->List(0), QStringLiteral("Bell tower (1): Ring the brass bell."));
     QCOMPARE(search.List1->RowRect(0).top(), 0);
+}
+
+// However long a matching line, a result keeps no more of it than a row shows, and the titles
+// that share a solve share that one copy: a small index of many titles pointing at a solve of one
+// long line takes little memory.
+void SolveTextSearchTest::longLinesAreKeptAsRowsShowThem()
+{
+    WindowTestScope scope;
+    const std::string line = " \t a lantern " + std::string(100'000, 'x');
+    const std::string first =
+        scope.Database().AddSolve(CollectionId::LtoZ, "Lantern 0", BlankFilled(line));
+    for (int title = 1; title < 50; ++title) {
+        scope.Database().Append("ibm_l-z.map",
+                                first.substr(0, 34) + "Lantern " + std::to_string(title) + "\r\n");
+    }
+    Form6& search = OpenSearch(scope);
+    Search(search, QStringLiteral("lantern"));
+    QTRY_VERIFY(!search.Searching());
+
+    const std::vector<Form6::Result>& results = search.Results();
+    QCOMPARE(results.size(), 50U);
+    QVERIFY(results.front().firstLine.startsWith(QStringLiteral("a lantern xxx")));
+    for (const Form6::Result& result : results) {
+        QVERIFY2(result.firstLine.size() <= search.List1->Widget()->width(),
+                 qPrintable(QString::number(result.firstLine.size())));
+        QCOMPARE(result.firstLine.constData(), results.front().firstLine.constData());
+    }
+    QVERIFY(search.List1->List(0).startsWith(QStringLiteral("Lantern 0 (1): a lantern xxx")));
+}
+
+// A search that the system gives too little memory says so in the status line; the window goes
+// on, and the next search runs as ever.
+void SolveTextSearchTest::runningOutOfMemoryIsSaidAndTheWindowGoesOn()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    {
+        const AllocationFailure noMemory(std::size_t{64} * 1024,
+                                         AllocationFailure::Threads::Elsewhere);
+        Search(search, QStringLiteral("brass"));
+        QTRY_VERIFY(!search.Searching());
+    }
+    QCOMPARE(search.Label1->text(), QStringLiteral("Not enough memory to search every solve! "
+                                                   "Close other programs and try again!"));
+    QCOMPARE(search.List1->ListCount(), 0);
+
+    Search(search, QStringLiteral("brass"));
+    QTRY_VERIFY(!search.Searching());
+    QCOMPARE(search.Label1->text(), QStringLiteral("Located 4 matches in 3 solves!"));
+}
+
+// Cancel answers at once, however long the search's thread takes to reach its next look at its
+// flag: the window never waits for it.
+void SolveTextSearchTest::cancelNeverWaitsForTheSearch()
+{
+    WindowTestScope scope;
+    Form6& search = OpenSearch(scope);
+    AllocationHold hold(std::size_t{200} * 1024);
+    Search(search, QStringLiteral("brass"));
+    QVERIFY(hold.WaitUntilHolding());
+
+    QTest::mouseClick(search.command1, Qt::LeftButton);
+
+    QVERIFY(hold.Holding()); // Cancel came back with the search's thread still held
+    QVERIFY(!search.isVisible());
+    QVERIFY(!search.Searching());
+    hold.Release();
+    QTest::qWait(0);
+    QCOMPARE(search.List1->ListCount(), 0);
+    QCOMPARE(search.Label1->text(), kSearching);
 }
 
 QTEST_MAIN(SolveTextSearchTest)

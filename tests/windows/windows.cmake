@@ -30,6 +30,8 @@ if(TARGET orvane_test_print_server)
         RESOURCE_LOCK print_server)
 endif()
 
+# A search runs out of memory.
+target_link_libraries(solve_text_search_test PRIVATE orvane_test_allocation_failure)
 # The start-up reads an index from a disk that fails partway.
 target_link_libraries(startup_test PRIVATE orvane_test_read_failure)
 target_link_libraries(loading_log_test PRIVATE orvane_test_read_failure)
