@@ -31,12 +31,17 @@ constexpr std::int64_t kMaxRetrySteps = 32;
 // The end of the path's literal, so it ends in NUL as the system calls want.
 constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 
+// Who may read the text of a solve: the status of the data file it came from, as opened (through a
+// link, the file it leads to). Nothing when no data file was read: the text is then fill alone.
+using DataFileStatus = std::optional<struct stat>;
+
 // Reads the record's blocks from its data file and descrambles them. The last block is trimmed
 // of blanks at both ends, which also drops the fill after the text. Blocks that the data file
 // does not hold read as fill, and so does every block of a data file named as the scratch file,
 // which this load writes anew. False when any block could not be read; `failure` then says why.
+// `source` gets the data file's status.
 bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSink& viewer,
-               std::string& text, std::string& failure)
+               std::string& text, std::string& failure, DataFileStatus& source)
 {
     FileHandle data;
     const std::string file(record.dataFile);
@@ -49,6 +54,9 @@ bool ReadSolve(const IndexRecord& record, const DatabaseFolder& folder, ViewerSi
         failure = file + ": not a data file of the database";
     }
     bool ok = static_cast<bool>(data);
+    if (struct stat status{}; data && ::fstat(data.get(), &status) == 0) {
+        source = status;
+    }
     std::array<char, kBlockSize> block{};
     for (std::int64_t i = 1; i <= record.blockCount; ++i) {
         std::size_t got = 0;
@@ -83,7 +91,28 @@ struct StagedFile {
     std::string name;         // empty while the file has no name
     std::int64_t written = 0; // bytes that reached the file
     bool complete = false;    // the whole text reached it
+    // The permission bits the file may have, whatever the scratch file it replaces had.
+    mode_t allowed = S_IRWXU | S_IRWXG | S_IRWXO;
 };
+
+// The permission bits a file holding a solve may have, so that no one may read it who may not read
+// the data file the solve came from: the group may read it only where the data file's group may
+// read that file and `group` is that group, others only where others may read the data file. Its
+// owner, who has just read the data file, keeps every right, so that a later load can replace it.
+mode_t AllowedBits(const DataFileStatus& source, gid_t group)
+{
+    mode_t allowed = S_IRWXU | S_IRWXG | S_IRWXO;
+    if (!source) {
+        return allowed;
+    }
+    if ((source->st_mode & S_IRGRP) == 0 || source->st_gid != group) {
+        allowed &= ~static_cast<mode_t>(S_IRGRP);
+    }
+    if ((source->st_mode & S_IROTH) == 0) {
+        allowed &= ~static_cast<mode_t>(S_IROTH);
+    }
+    return allowed;
+}
 
 // The names staged files take: the scratch file's name, this process's number and a random part
 // that no one can foresee, so a file or link planted in db/ never stands in the way.
@@ -140,17 +169,17 @@ void RemoveLeftStagedFiles(const DatabaseFolder& folder)
 }
 
 // Opens the file the text is staged in: an unnamed file of the database folder, else a file under
-// a new staging name.
-FileHandle OpenStagingFile(const DatabaseFolder& folder, std::string& name)
+// a new staging name, created with permissions no wider than `mode` (the umask narrows them).
+FileHandle OpenStagingFile(const DatabaseFolder& folder, std::string& name, mode_t mode)
 {
-    FileHandle file(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    FileHandle file(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (file || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return file;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string candidate = StagingName();
         file = FileHandle(::openat(folder.get(), candidate.c_str(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file) {
             name = std::move(candidate);
             return file;
@@ -162,13 +191,28 @@ FileHandle OpenStagingFile(const DatabaseFolder& folder, std::string& name)
     return file;
 }
 
-// Writes the text to a new file of the database folder. Only bytes the file took are counted: on
-// a full disk, or past the file-size limit, the file holds the front of the text and is not
-// complete.
-StagedFile Stage(const DatabaseFolder& folder, std::string_view text)
+// Writes the text to a new file of the database folder, no more readable than the data file it
+// came from (AllowedBits): it is created without the rights to read that the data file does not
+// give, and those its group would keep wrongly are taken away before a byte is written. Only bytes
+// the file took are counted: on a full disk, or past the file-size limit, the file holds the front
+// of the text and is not complete.
+StagedFile Stage(const DatabaseFolder& folder, std::string_view text, const DataFileStatus& source)
 {
     StagedFile staged;
-    staged.file = OpenStagingFile(folder, staged.name);
+    staged.file = OpenStagingFile(folder, staged.name, 0666 & AllowedBits(source, ::getegid()));
+    if (struct stat status{}; staged.file && ::fstat(staged.file.get(), &status) == 0) {
+        staged.allowed = AllowedBits(source, status.st_gid);
+        const mode_t mode = status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+        if ((mode & ~staged.allowed) != 0 &&
+            ::fchmod(staged.file.get(), mode & staged.allowed) != 0) {
+            // It would tell the solve to whom the data file does not: it goes unwritten.
+            if (!staged.name.empty()) {
+                ::unlinkat(folder.get(), staged.name.c_str(), 0);
+            }
+            staged.file.Close();
+            return staged;
+        }
+    }
     while (staged.file && staged.written < static_cast<std::int64_t>(text.size())) {
         const ssize_t put = ::write(staged.file.get(), text.data() + staged.written,
                                     text.size() - static_cast<std::size_t>(staged.written));
@@ -223,8 +267,9 @@ bool NameStagedFile(const DatabaseFolder& folder, StagedFile& staged)
 // file is replaced in one step and is never missing. Only the name's entry is replaced, so a file
 // linked under that name elsewhere keeps its content, and a load running at the same time in
 // another process leaves either its own solve there or this one, never a mix. The new scratch
-// file keeps the permissions of the one it replaces. A staged file that is not whole, or cannot
-// take the scratch file's place, goes, and the scratch file stays as it was.
+// file keeps the permissions of the one it replaces, but none that its solve's data file does not
+// allow. A staged file that is not whole, or cannot take the scratch file's place, goes, and the
+// scratch file stays as it was.
 void Publish(const DatabaseFolder& folder, StagedFile& staged)
 {
     if (!staged.file) {
@@ -233,7 +278,7 @@ void Publish(const DatabaseFolder& folder, StagedFile& staged)
     std::optional<mode_t> mode;
     const bool replace = staged.complete && MayReplaceScratchFile(folder, mode);
     if (replace && mode) {
-        ::fchmod(staged.file.get(), *mode);
+        ::fchmod(staged.file.get(), *mode & staged.allowed);
     }
     if (replace && (!staged.name.empty() || NameStagedFile(folder, staged)) &&
         ::renameat(folder.get(), staged.name.c_str(), folder.get(), kScratchName.data()) == 0) {
@@ -319,11 +364,12 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         const IndexRecord record = ReadIndexRecord(*line);
         index.Close();
         std::string text;
-        const bool ok = ReadSolve(record, folder, viewer, text, result.failure);
+        DataFileStatus source;
+        const bool ok = ReadSolve(record, folder, viewer, text, result.failure, source);
         StagedFile staged{};
         if (staging == Staging::ScratchFile) {
             RemoveLeftStagedFiles(folder);
-            staged = Stage(folder, text);
+            staged = Stage(folder, text, source);
             Publish(folder, staged);
         }
 

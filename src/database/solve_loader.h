@@ -62,7 +62,9 @@ enum class Staging { ScratchFile, None };
 // is killed or fails leaves nothing behind, and the text the viewer gets is read back from that
 // file's own handle, at most as many bytes as reached it. Once whole, the new file is renamed over
 // the scratch file in one step, keeping the scratch file's permissions, unless something other
-// than a writable regular file stands there. When the solve cannot be staged whole (db/ on
+// than a writable regular file stands there. Neither the new file nor the scratch file it becomes
+// is ever more readable than the data file the solve came from: the group and others may read it
+// only where they may read that file. When the solve cannot be staged whole (db/ on
 // read-only media, a full disk, the file-size limit), the staging is dropped, the scratch file
 // stays as it was, and the viewer gets the text just read, without a note: the solve the user
 // asked for was read whole. With Staging::None no file is written, as when none can be.

@@ -1,9 +1,13 @@
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
+#include <sys/stat.h>
 
 namespace orvane::database
 {
@@ -308,6 +312,82 @@ TEST(LoadSolveTest, UnwritableScratchFileShowsTheSolveRead)
 
     EXPECT_TRUE(LoadSolve("T", kAtoK, viewer, db.Root()));
     EXPECT_EQ(viewer.text, "text");
+}
+
+// The scratch file is never more readable than the data file its solve came from, read through a
+// link as the load reads it: a new one takes the permissions the umask gives, an existing one keeps
+// its own, and either loses the group's and others' right to read where they may not read the data
+// file. Its owner keeps every right, so the next load can replace it.
+TEST(LoadSolveTest, ScratchFileIsNoMoreReadableThanTheDataFile)
+{
+    struct Case {
+        const char* what;
+        mode_t dataMode;
+        std::optional<mode_t> scratchBefore;
+        mode_t umask;
+        mode_t scratchAfter;
+    };
+    const Case cases[] = {
+        {"a data file all may read", 0644, std::nullopt, 022, 0644},
+        {"a data file all may read, another umask", 0644, std::nullopt, 002, 0664},
+        {"a data file only its owner may read", 0600, std::nullopt, 022, 0600},
+        // Only the right to read is withheld: what the umask or the scratch file gives else stays.
+        {"a data file only its owner may read, no umask", 0600, std::nullopt, 0, 0622},
+        {"a private data file over a scratch file all may read", 0600, 0644, 022, 0600},
+        {"a data file its group may read over a scratch file all may write", 0640, 0666, 022, 0662},
+        {"a read-only data file, as copied from a disc", 0444, std::nullopt, 022, 0644},
+        {"a read-only data file over a private scratch file", 0444, 0600, 022, 0600},
+    };
+    for (const Case& c : cases) {
+        FixtureDatabase db;
+        std::filesystem::create_directory(db.Root() / "private");
+        const std::filesystem::path data = db.Root() / "private" / "solves.db";
+        std::ofstream(data, std::ios::binary) << ScrambledBlocks("Private solve.");
+        ASSERT_EQ(::chmod(data.c_str(), c.dataMode), 0);
+        std::filesystem::create_symlink("../private/solves.db", db.Db("linked.db"));
+        db.Write("ibm_a-k.map", IndexLine("linked.db", 0, 1, "T"));
+        if (c.scratchBefore) {
+            db.Write(kScratch, "the solve loaded before");
+            ASSERT_EQ(::chmod(db.Db(kScratch).c_str(), *c.scratchBefore), 0);
+        }
+        const mode_t umaskBefore = ::umask(c.umask);
+        RecordingViewer viewer;
+        const bool found = LoadSolve("T", kAtoK, viewer, db.Root());
+        ::umask(umaskBefore);
+
+        EXPECT_TRUE(found) << c.what;
+        EXPECT_EQ(db.Read(kScratch), "Private solve.") << c.what;
+        struct stat status {
+        };
+        ASSERT_EQ(::stat(db.Db(kScratch).c_str(), &status), 0) << c.what;
+        EXPECT_EQ(status.st_mode & 07777, c.scratchAfter)
+            << c.what << ": " << std::oct << (status.st_mode & 07777);
+    }
+}
+
+// A data file's group lends its right to read only to the members of that group: a scratch file of
+// another group (the group of whoever loads) gives its group none, and others what they had.
+TEST(LoadSolveTest, ScratchFileOfAnotherGroupThanTheDataFileIsNotReadByItsGroup)
+{
+    FixtureDatabase db;
+    db.AddSolve(kAtoK, "T", "Group solve.");
+    const gid_t otherGroup = ::getegid() + 1;
+    if (::chown(db.Db("ibm_a-k.db").c_str(), static_cast<uid_t>(-1), otherGroup) != 0) {
+        GTEST_SKIP() << "cannot give the data file another group: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::chmod(db.Db("ibm_a-k.db").c_str(), 0644), 0);
+    const mode_t umaskBefore = ::umask(022);
+    RecordingViewer viewer;
+    const bool found = LoadSolve("T", kAtoK, viewer, db.Root());
+    ::umask(umaskBefore);
+
+    EXPECT_TRUE(found);
+    EXPECT_EQ(db.Read(kScratch), "Group solve.");
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(db.Db(kScratch).c_str(), &status), 0);
+    EXPECT_NE(status.st_gid, otherGroup);
+    EXPECT_EQ(status.st_mode & 07777, 0604u) << std::oct << (status.st_mode & 07777);
 }
 
 TEST(LoadSolveTest, MissingIndexFindsNothing)
