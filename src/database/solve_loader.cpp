@@ -12,9 +12,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <optional>
 #include <signal.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -166,6 +168,28 @@ void RemoveLeftStagedFiles(const DatabaseFolder& folder)
         }
     }
     ::closedir(entries);
+}
+
+// Whether the folder keeps every entry made in it: one that is append-only (or immutable) lets
+// files be made in it, but none renamed or removed, so a staged file could neither take the
+// scratch file's place nor go again. The file system tells it in the folder's attributes (statx,
+// which needs no right to list the folder); where it does not report them there, the folder's
+// inode flags are asked, which needs the right to list it. A folder that tells neither is taken to
+// let its entries go.
+bool KeepsEveryEntry(const DatabaseFolder& folder)
+{
+    constexpr std::uint64_t kKeptAttributes = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    struct statx attributes {
+    };
+    if (::statx(folder.get(), "", AT_EMPTY_PATH, STATX_TYPE, &attributes) == 0 &&
+        (attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0) {
+        return (attributes.stx_attributes & kKeptAttributes) != 0;
+    }
+    const FileHandle listing(
+        ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    int flags = 0;
+    return listing && ::ioctl(listing.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // Opens the file the text is staged in: an unnamed file of the database folder, else a file under
@@ -367,7 +391,8 @@ bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& view
         DataFileStatus source;
         const bool ok = ReadSolve(record, folder, viewer, text, result.failure, source);
         StagedFile staged{};
-        if (staging == Staging::ScratchFile) {
+        // In a folder that keeps every entry, nothing is written, as on read-only media.
+        if (staging == Staging::ScratchFile && !KeepsEveryEntry(folder)) {
             RemoveLeftStagedFiles(folder);
             staged = Stage(folder, text, source);
             Publish(folder, staged);

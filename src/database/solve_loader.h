@@ -67,7 +67,9 @@ enum class Staging { ScratchFile, None };
 // only where they may read that file. When the solve cannot be staged whole (db/ on
 // read-only media, a full disk, the file-size limit), the staging is dropped, the scratch file
 // stays as it was, and the viewer gets the text just read, without a note: the solve the user
-// asked for was read whole. With Staging::None no file is written, as when none can be.
+// asked for was read whole. A folder whose entries cannot be renamed or removed (append-only) is
+// taken as read-only media: a file staged there could neither take the scratch file's place nor
+// go again, so none is made. With Staging::None no file is written, as when none can be.
 bool LoadSolve(std::string_view title, CollectionId collection, ViewerSink& viewer,
                const std::filesystem::path& root = {}, LoadReport* report = nullptr,
                Staging staging = Staging::ScratchFile);

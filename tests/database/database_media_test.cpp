@@ -1,6 +1,7 @@
-// db/ as users keep it: hard links, read-only media, a full disk, oversized files and a disk that
-// fails mid-file. Whatever stands in db/, a load shows the solve asked for (or the note alone where
-// a solve cannot be read), changes no file but the scratch file, and keeps its memory bounded.
+// db/ as users keep it: hard links, read-only media, an append-only folder, a full disk, oversized
+// files and a disk that fails mid-file. Whatever stands in db/, a load shows the solve asked for
+// (or the note alone where a solve cannot be read), changes no file but the scratch file, and
+// keeps its memory bounded.
 #include "database/collection_loader.h"
 #include "database/index_record.h"
 #include "database/solve_loader.h"
@@ -25,7 +26,7 @@ namespace
 
 using testing::FixtureDatabase;
 using testing::IndexLine;
-using testing::Mounts;
+using testing::MediaStates;
 using testing::RecordingViewer;
 
 constexpr const char* kScratch = "velm.~m_";
@@ -59,7 +60,7 @@ void Database(FixtureDatabase& db)
 struct MediaCase {
     std::string name;
     // Lays out db/ after Database(); fills `skip` when the system cannot make the state.
-    std::function<void(FixtureDatabase&, Mounts&, std::string& skip)> setup;
+    std::function<void(FixtureDatabase&, MediaStates&, std::string& skip)> setup;
     // Whether the scratch file holds what it should after the load.
     std::function<bool(const FixtureDatabase&)> scratchAfter;
     // The file-size limit the load runs under, if any.
@@ -96,32 +97,32 @@ std::vector<MediaCase> MediaCases()
 {
     return {
         {"ScratchHardLinkedToAnIndex",
-         [](FixtureDatabase& db, Mounts&, std::string&) {
+         [](FixtureDatabase& db, MediaStates&, std::string&) {
              std::filesystem::create_hard_link(db.Db("ibm_l-z.map"), db.Db(kScratch));
          },
          HoldsWanted},
         {"ScratchHardLinkedOutsideTheDatabase",
-         [](FixtureDatabase& db, Mounts&, std::string&) {
+         [](FixtureDatabase& db, MediaStates&, std::string&) {
              db.Write("../precious.txt", "must stay as it is");
              std::filesystem::create_hard_link(db.Root() / "precious.txt", db.Db(kScratch));
          },
          HoldsWanted},
         {"UnwritableScratchHoldingAnotherTitle",
-         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+         [](FixtureDatabase& db, MediaStates& media, std::string& skip) {
              LoadOther(db);
-             mounts.MakeReadOnly(db.Db(kScratch), skip);
+             media.MakeReadOnly(db.Db(kScratch), skip);
          },
          [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
         {"UnwritableDatabaseWithoutScratch",
-         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
-             mounts.MakeReadOnly(db.Root() / "db", skip);
+         [](FixtureDatabase& db, MediaStates& media, std::string& skip) {
+             media.MakeReadOnly(db.Root() / "db", skip);
          },
          [](const FixtureDatabase& db) { return !ScratchOf(db); }},
         {"UnwritableSparseGigabyteScratch",
-         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+         [](FixtureDatabase& db, MediaStates& media, std::string& skip) {
              db.Write(kScratch, "x");
              std::filesystem::resize_file(db.Db(kScratch), std::uintmax_t{1} << 30);
-             mounts.MakeReadOnly(db.Root() / "db", skip);
+             media.MakeReadOnly(db.Root() / "db", skip);
          },
          [](const FixtureDatabase& db) {
              return std::filesystem::file_size(db.Db(kScratch)) == (std::uintmax_t{1} << 30);
@@ -129,11 +130,11 @@ std::vector<MediaCase> MediaCases()
         // 20 KB free for a solve of 99 blocks: the staging is not whole, so it is dropped and the
         // scratch file keeps the solve it held.
         {"FullDisk",
-         [](FixtureDatabase& db, Mounts& mounts, std::string& skip) {
+         [](FixtureDatabase& db, MediaStates& media, std::string& skip) {
              const std::filesystem::path dir = db.Root() / "db";
              std::filesystem::remove_all(dir);
              std::filesystem::create_directory(dir);
-             if (!mounts.MountTmpfs(dir, std::size_t{256} * 1024, skip)) {
+             if (!media.MountTmpfs(dir, std::size_t{256} * 1024, skip)) {
                  return;
              }
              Database(db);
@@ -147,11 +148,11 @@ std::vector<MediaCase> MediaCases()
          },
          [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
         // A file-size limit below the solve's size is a full disk to the load.
-        {"FileSizeLimit", [](FixtureDatabase& db, Mounts&, std::string&) { LoadOther(db); },
+        {"FileSizeLimit", [](FixtureDatabase& db, MediaStates&, std::string&) { LoadOther(db); },
          [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }, rlim_t{64} * 1024},
         // A scratch file only its owner may read stays so when a load replaces it.
         {"PrivateScratch",
-         [](FixtureDatabase& db, Mounts&, std::string&) {
+         [](FixtureDatabase& db, MediaStates&, std::string&) {
              LoadOther(db);
              ASSERT_EQ(::chmod(db.Db(kScratch).c_str(), 0600), 0);
          },
@@ -161,10 +162,26 @@ std::vector<MediaCase> MediaCases()
              return HoldsWanted(db) && ::stat(db.Db(kScratch).c_str(), &status) == 0 &&
                     (status.st_mode & 0777) == 0600;
          }},
+        // A folder whose entries cannot be renamed or removed (append-only): a file staged there
+        // could never take the scratch file's place nor go again, so none is made, as on read-only
+        // media. Once with the flag set, and once with the system only reporting it, so that the
+        // load's part is seen on any file system.
+        {"AppendOnlyDatabase",
+         [](FixtureDatabase& db, MediaStates& media, std::string& skip) {
+             LoadOther(db);
+             media.MakeAppendOnly(db.Root() / "db", skip);
+         },
+         [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
+        {"DatabaseReportedAppendOnly",
+         [](FixtureDatabase& db, MediaStates& media, std::string&) {
+             LoadOther(db);
+             media.ReportAppendOnly(db.Root() / "db");
+         },
+         [](const FixtureDatabase& db) { return ScratchOf(db) == kOther; }},
         // Links planted at the names a load of this process could stage under, pointing outside
         // db/: none is written through, and the scratch file still gets the solve.
         {"LinksPlantedAtStagingNames",
-         [](FixtureDatabase& db, Mounts&, std::string&) {
+         [](FixtureDatabase& db, MediaStates&, std::string&) {
              LoadOther(db);
              db.Write("../precious.txt", "must stay as it is");
              for (int i = 0; i < 4096; ++i) {
@@ -187,9 +204,9 @@ TEST_P(MediaTest, ShowsTheSolveAskedForAndChangesNoOtherFile)
     const MediaCase& c = GetParam();
     FixtureDatabase db;
     Database(db);
-    Mounts mounts;
+    MediaStates media;
     std::string skip;
-    c.setup(db, mounts, skip);
+    c.setup(db, media, skip);
     if (!skip.empty()) {
         GTEST_SKIP() << skip;
     }
@@ -230,9 +247,9 @@ TEST(MediaTest, ReadOnlyMediaKeepTheNoteForASolveCutShort)
     FixtureDatabase db;
     db.Write("ibm_a-k.db", testing::ScrambledBlocks(std::string(1500, 'c') + ".").substr(0, 1500));
     db.Append("ibm_a-k.map", IndexLine("ibm_a-k.db", 0, 3, "Cut"));
-    Mounts mounts;
+    MediaStates media;
     std::string skip;
-    if (!mounts.MakeReadOnly(db.Root() / "db", skip)) {
+    if (!media.MakeReadOnly(db.Root() / "db", skip)) {
         GTEST_SKIP() << skip;
     }
     RecordingViewer viewer;

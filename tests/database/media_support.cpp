@@ -1,13 +1,18 @@
 #include "media_support.h"
 
 #include "database/collections.h"
+#include "reported_attributes.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace orvane::testing
 {
@@ -28,6 +33,26 @@ bool MountsArePrivate(std::string& why)
         why = "no mount namespace of its own: read-only media and a full disk need one";
     }
     return kOwnMountNamespace;
+}
+
+// Sets or clears one of the folder's inode flags (what chattr does). The system's error number
+// when it cannot, else 0.
+int SetFolderFlag(const std::filesystem::path& path, int flag, bool set)
+{
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return errno;
+    }
+    int flags = 0;
+    int error = 0;
+    if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) {
+        error = errno;
+    } else {
+        flags = set ? flags | flag : flags & ~flag;
+        error = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
+    }
+    ::close(folder);
+    return error;
 }
 
 long StatusKiB(const std::string& field)
@@ -69,14 +94,20 @@ std::map<std::string, std::string> ListingWithoutScratch(const std::filesystem::
     return listing;
 }
 
-Mounts::~Mounts()
+MediaStates::~MediaStates()
 {
     for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) {
         ::umount2(it->c_str(), MNT_DETACH);
     }
+    for (const auto& path : appendOnly_) {
+        SetFolderFlag(path, FS_APPEND_FL, false);
+    }
+    if (reported_) {
+        StopReporting();
+    }
 }
 
-bool Mounts::MakeReadOnly(const std::filesystem::path& path, std::string& why)
+bool MediaStates::MakeReadOnly(const std::filesystem::path& path, std::string& why)
 {
     if (!MountsArePrivate(why)) {
         return false;
@@ -94,7 +125,7 @@ bool Mounts::MakeReadOnly(const std::filesystem::path& path, std::string& why)
     return true;
 }
 
-bool Mounts::MountTmpfs(const std::filesystem::path& path, std::size_t bytes, std::string& why)
+bool MediaStates::MountTmpfs(const std::filesystem::path& path, std::size_t bytes, std::string& why)
 {
     if (!MountsArePrivate(why)) {
         return false;
@@ -107,6 +138,24 @@ bool Mounts::MountTmpfs(const std::filesystem::path& path, std::size_t bytes, st
     }
     mounted_.push_back(path);
     return true;
+}
+
+bool MediaStates::MakeAppendOnly(const std::filesystem::path& path, std::string& why)
+{
+    if (const int error = SetFolderFlag(path, FS_APPEND_FL, true); error != 0) {
+        why = std::string("cannot make the folder append-only (") + std::strerror(error) +
+              "): its file system needs the flag (ext4, xfs and btrfs have it), and this program "
+              "the right to set it";
+        return false;
+    }
+    appendOnly_.push_back(path);
+    return true;
+}
+
+void MediaStates::ReportAppendOnly(const std::filesystem::path& path)
+{
+    testing::ReportAppendOnly(path);
+    reported_ = true;
 }
 
 long ResidentKiB()
