@@ -162,7 +162,7 @@ bool IndexLineReader::Start(FileHandle file)
                      : 0;
     buffer_.resize(kChunkSize);
     begin_ = end_ = 0;
-    offset_ = 0;
+    offset_ = dataEnd_ = holeEnd_ = 0;
     eof_ = false;
     failed_ = false;
     skipLf_ = false;
@@ -176,7 +176,7 @@ bool IndexLineReader::Rewind()
         return false;
     }
     begin_ = end_ = 0;
-    offset_ = 0;
+    offset_ = dataEnd_ = holeEnd_ = 0;
     eof_ = false;
     failed_ = false;
     error_ = 0;
@@ -193,13 +193,15 @@ void IndexLineReader::Close()
     eof_ = true;
 }
 
+// A hole of a sparse file reads as NUL bytes, which hold no line end. The reader reads the file's
+// data only: each read ends where a hole begins (SEEK_HOLE from the read's start), and the NULs of
+// a hole that a line takes are put into the buffer rather than read, no more of them than reach
+// the line's limit. The rest of a line cut there is passed over by going on at the next data
+// (SEEK_DATA), so an index of small islands of data far apart costs the time of its data, not of
+// its size, however small the islands and the holes between them.
 bool IndexLineReader::Fill()
 {
     if (!file_ || eof_) {
-        return false;
-    }
-    if (skipRest_ && begin_ == end_ && !SkipHole()) {
-        eof_ = true;
         return false;
     }
     if (begin_ > 0) {
@@ -207,15 +209,42 @@ bool IndexLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    // The file is read up to the size it had when it was opened: an index that keeps growing
-    // while it is read (a file another program appends to without end) is read as it was then.
-    if (offset_ >= fileBytes_) {
-        eof_ = true;
-        return false;
-    }
     // A line is cut at its limit before it fills the buffer, so there is always room.
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer_.size() - end_, fileBytes_ - offset_));
+    const std::size_t room = buffer_.size() - end_;
+    for (;;) {
+        // The file is read up to the size it had when it was opened: an index that keeps growing
+        // while it is read (a file another program appends to without end) is read as it was then.
+        if (offset_ >= fileBytes_) {
+            eof_ = true;
+            return false;
+        }
+        if (offset_ >= holeEnd_) {
+            FindData();
+        }
+        if (offset_ < dataEnd_) {
+            break;
+        }
+        if (!skipRest_ || begin_ != end_) {
+            // The hole's NULs up to the limit of the line they are part of.
+            const std::size_t pending = end_ - begin_;
+            const std::size_t lineRest = pending < index_columns::kMaxLineLength
+                                             ? index_columns::kMaxLineLength - pending
+                                             : 1;
+            assert(offset_ < holeEnd_ && room > 0);
+            const auto nuls = static_cast<std::size_t>(
+                std::min<std::uint64_t>({room, lineRest, holeEnd_ - offset_}));
+            std::memset(buffer_.data() + end_, 0, nuls);
+            end_ += nuls;
+            offset_ += nuls;
+            ReadFromOffset();
+            return true;
+        }
+        // The rest of a cut line: it goes on at the next data.
+        offset_ = holeEnd_;
+        ReadFromOffset();
+    }
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(room, dataEnd_ - offset_));
     ssize_t got = 0;
     do {
         got = ::read(file_.get(), buffer_.data() + end_, wanted);
@@ -231,24 +260,31 @@ bool IndexLineReader::Fill()
     return true;
 }
 
-// A hole of a sparse file reads as NUL bytes, which hold no line end: while the rest of a cut line
-// is skipped, the reader goes on at the file's next data, so an index of a few gigabytes of holes
-// (its size set far past its content) costs a few system calls rather than reading them all.
-// False when no data comes after the hole. File systems that cannot tell where data is leave the
-// reader where it was.
-bool IndexLineReader::SkipHole()
+// Finds the stretch of the file that starts at offset_: the data up to the next hole, or the hole
+// offset_ is in, up to the next data. A file system that cannot tell has its files all data; so
+// has a file that is shorter now than when it was opened, whose reading then ends as usual.
+void IndexLineReader::FindData()
 {
-    const off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
-    if (at < 0) {
-        return true;
+    const auto at = static_cast<off_t>(offset_);
+    dataEnd_ = holeEnd_ = fileBytes_;
+    const off_t hole = ::lseek(file_.get(), at, SEEK_HOLE);
+    if (hole > at) {
+        dataEnd_ = holeEnd_ = std::min(static_cast<std::uint64_t>(hole), fileBytes_);
+    } else if (hole == at) {
+        const off_t data = ::lseek(file_.get(), at, SEEK_DATA);
+        if (data > at || (data < 0 && errno == ENXIO)) { // ENXIO: no data after the hole
+            dataEnd_ = offset_;
+            holeEnd_ =
+                data > at ? std::min(static_cast<std::uint64_t>(data), fileBytes_) : fileBytes_;
+        }
     }
-    if (const off_t data = ::lseek(file_.get(), at, SEEK_DATA); data >= 0) {
-        offset_ = static_cast<std::uint64_t>(data);
-        return true;
-    }
-    const bool noData = errno == ENXIO;
-    ::lseek(file_.get(), at, SEEK_SET);
-    return !noData;
+    ReadFromOffset();
+}
+
+// Puts the file's position, where read() reads, at offset_.
+void IndexLineReader::ReadFromOffset()
+{
+    ::lseek(file_.get(), static_cast<off_t>(offset_), SEEK_SET);
 }
 
 bool IndexLineReader::AtEnd()

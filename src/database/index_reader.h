@@ -60,14 +60,19 @@ public:
 private:
     bool Start(FileHandle file);
     bool Fill();
-    bool SkipHole();
+    void FindData();
+    void ReadFromOffset();
     void SkipLinesWithout(std::string_view text, std::size_t column);
 
     FileHandle file_;
     std::uint64_t fileBytes_ = 0;
     std::uint64_t offset_ = 0; // where the next read starts in the file
-    // Bytes come into the buffer by read() alone, so it is not cleared first: a small index
-    // touches no more of it than its own size.
+    // The stretch of the file from offset_ on, as FindData found it: data up to dataEnd_, then a
+    // hole up to holeEnd_ (none when they are equal). Both at most fileBytes_.
+    std::uint64_t dataEnd_ = 0;
+    std::uint64_t holeEnd_ = 0;
+    // Bytes come into the buffer by read() alone (and a hole's NULs, set where they are needed),
+    // so it is not cleared first: a small index touches no more of it than its own size.
     template <typename T> struct UnclearedAllocator : std::allocator<T> {
         template <typename U> struct rebind {
             using other = UnclearedAllocator<U>;

@@ -348,6 +348,95 @@ TEST(MediaTest, SparseIndexIsReadWithoutItsHole)
     EXPECT_EQ(viewer.text, "The sparse solve.\r\n");
 }
 
+// An index written a block at a time far apart: islands of 4 KiB of index lines, one every
+// `period` bytes, with holes between them, which read as NUL bytes. The last line of each island
+// runs on into the hole after it, or ends in the island, so that the hole starts a line of its own.
+std::string SparseIslandIndex(const std::filesystem::path& path, std::size_t period,
+                              bool linesRunOn)
+{
+    constexpr std::size_t kIsland = 4096;
+    constexpr std::size_t kIslands = 32;
+    const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    EXPECT_GE(file, 0);
+    std::string bytes(period * kIslands, '\0');
+    for (std::size_t island = 0; island < kIslands; ++island) {
+        std::string lines;
+        for (int line = 0; lines.size() < kIsland; ++line) {
+            lines +=
+                IndexLine("ibm_a-k.db", 0, 1,
+                          "Island " + std::to_string(island) + " line " + std::to_string(line));
+        }
+        lines.resize(linesRunOn ? kIsland : lines.rfind("\r\n", kIsland - 2) + 2);
+        bytes.replace(period * island, lines.size(), lines);
+        EXPECT_EQ(::pwrite(file, lines.data(), lines.size(), static_cast<off_t>(period * island)),
+                  static_cast<ssize_t>(lines.size()));
+    }
+    EXPECT_EQ(::ftruncate(file, static_cast<off_t>(bytes.size())), 0);
+    ::close(file);
+    return bytes;
+}
+
+// A sparse index of small islands of data is read without reading a byte of its holes, however
+// small the islands and the holes between them: listing it or finding a title in it reads no more
+// than the file holds on disk. The catalogue and the solve found are those of the same bytes
+// written out in full.
+TEST(MediaTest, SparseIndexOfSmallIslandsIsReadWithoutItsHoles)
+{
+    struct Case {
+        const char* what;
+        std::size_t period;
+        bool linesRunOn;
+    };
+    const Case cases[] = {
+        // Holes longer than a line's limit: the line in them is cut.
+        {"holes of 256 KiB, lines running on into them", std::size_t{260} * 1024, true},
+        {"holes of 256 KiB, each a line of its own", std::size_t{260} * 1024, false},
+        // Holes shorter than a line's limit: their NULs join the next island's first line.
+        {"holes of 8 KiB, lines running on into them", std::size_t{12} * 1024, true},
+        {"holes of 8 KiB, each starting a line", std::size_t{12} * 1024, false},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureDatabase dense;
+        const std::string bytes =
+            SparseIslandIndex(dense.Db("ibm_a-k.map"), c.period, c.linesRunOn);
+        dense.Write("ibm_a-k.map", bytes);
+        IgnoringCatalogue expected;
+        ASSERT_FALSE(LoadCollections(expected, dense.Root()));
+
+        FixtureDatabase db;
+        SparseIslandIndex(db.Db("ibm_a-k.map"), c.period, c.linesRunOn);
+        db.Write("ibm_a-k.db", testing::ScrambledBlocks("An island's solve.\r\n"));
+        struct stat status {
+        };
+        ASSERT_EQ(::stat(db.Db("ibm_a-k.map").c_str(), &status), 0);
+        const auto onDisk = static_cast<std::uint64_t>(status.st_blocks) * 512;
+        if (onDisk >= bytes.size()) {
+            skipped += std::string(c.what) + ": the file system keeps no holes so small; ";
+            continue;
+        }
+        {
+            const testing::BytesRead read(db.Db("ibm_a-k.map"));
+            IgnoringCatalogue catalogue;
+            EXPECT_FALSE(LoadCollections(catalogue, db.Root()));
+            EXPECT_TRUE(catalogue.titles[0] == expected.titles[0])
+                << catalogue.titles[0].size() << " titles, expected " << expected.titles[0].size();
+            EXPECT_GT(read.Count(), 0u);
+            EXPECT_LE(read.Count(), onDisk) << "listing, of " << bytes.size() << " bytes";
+        }
+        const testing::BytesRead read(db.Db("ibm_a-k.map"));
+        RecordingViewer viewer;
+        EXPECT_TRUE(LoadSolve("Island 31 line 1", CollectionId::AtoK, viewer, db.Root()));
+        EXPECT_EQ(viewer.text, "An island's solve.\r\n");
+        EXPECT_GT(read.Count(), 0u);
+        EXPECT_LE(read.Count(), onDisk) << "finding, of " << bytes.size() << " bytes";
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << skipped;
+    }
+}
+
 // The disk fails partway through an index: the load says which index it could not finish, rather
 // than pass the titles read so far off as the catalogue.
 TEST(MediaTest, IndexThatFailsMidFileIsReported)

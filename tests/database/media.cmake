@@ -1,8 +1,9 @@
 # db/ on real media and under change: hard links, read-only mounts, an append-only folder, a full
-# disk, oversized files, a disk that fails mid-file, entries swapped during a load and two programs loading at once.
-# The read-only and full media are mounts the tests make (and skip, saying why, where the system
-# does not allow it); a failing disk is read() wrapped at link time, and a folder the system
-# reports append-only is statx() wrapped.
+# disk, oversized and sparse files, a disk that fails mid-file, entries swapped during a load and
+# two programs loading at once. The read-only and full media are mounts the tests make (and skip,
+# saying why, where the system does not allow it); a failing disk is read() wrapped at link time
+# (which also counts the bytes read from a file), and a folder the system reports append-only is
+# statx() wrapped.
 add_library(orvane_test_read_failure STATIC read_failure.cpp)
 target_include_directories(orvane_test_read_failure PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_options(orvane_test_read_failure INTERFACE "LINKER:--wrap=read")

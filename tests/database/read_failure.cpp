@@ -22,6 +22,16 @@ struct FailingFile {
 std::atomic<bool> gActive{false};
 FailingFile gFile;
 
+std::atomic<bool> gCounting{false};
+dev_t gCountedDevice = 0;
+ino_t gCountedInode = 0;
+std::atomic<std::uint64_t> gCounted{0};
+
+bool IsFile(const struct stat& status, dev_t device, ino_t inode)
+{
+    return status.st_dev == device && status.st_ino == inode;
+}
+
 } // namespace
 
 // Every read() of the test program and of the libraries linked into it statically comes here.
@@ -29,8 +39,8 @@ extern "C" ssize_t __wrap_read(int descriptor, void* into, std::size_t size)
 {
     struct stat status {
     };
-    if (gActive.load() && ::fstat(descriptor, &status) == 0 && status.st_dev == gFile.device &&
-        status.st_ino == gFile.inode) {
+    const bool known = (gActive.load() || gCounting.load()) && ::fstat(descriptor, &status) == 0;
+    if (known && gActive.load() && IsFile(status, gFile.device, gFile.inode)) {
         const off_t at = ::lseek(descriptor, 0, SEEK_CUR);
         if (at >= gFile.failAt && at < gFile.failUntil) {
             errno = EIO;
@@ -40,7 +50,11 @@ extern "C" ssize_t __wrap_read(int descriptor, void* into, std::size_t size)
             size = static_cast<std::size_t>(gFile.failAt - at);
         }
     }
-    return __real_read(descriptor, into, size);
+    const ssize_t got = __real_read(descriptor, into, size);
+    if (known && got > 0 && gCounting.load() && IsFile(status, gCountedDevice, gCountedInode)) {
+        gCounted += static_cast<std::uint64_t>(got);
+    }
+    return got;
 }
 
 namespace orvane::testing
@@ -62,6 +76,28 @@ ReadFailure::ReadFailure(const std::filesystem::path& path, std::size_t failAt,
 ReadFailure::~ReadFailure()
 {
     gActive = false;
+}
+
+BytesRead::BytesRead(const std::filesystem::path& path)
+{
+    struct stat status {
+    };
+    if (::stat(path.c_str(), &status) == 0) {
+        gCountedDevice = status.st_dev;
+        gCountedInode = status.st_ino;
+        gCounted = 0;
+        gCounting = true;
+    }
+}
+
+BytesRead::~BytesRead()
+{
+    gCounting = false;
+}
+
+std::uint64_t BytesRead::Count() const
+{
+    return gCounted.load();
 }
 
 } // namespace orvane::testing

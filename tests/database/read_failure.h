@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace orvane::testing
@@ -18,6 +19,20 @@ public:
     ~ReadFailure();
     ReadFailure(const ReadFailure&) = delete;
     ReadFailure& operator=(const ReadFailure&) = delete;
+};
+
+// While it lives, counts the bytes the process's read() calls take from the file at `path`
+// (through the same wrapping of read()), whichever descriptor names the file and on whatever
+// thread.
+class BytesRead final
+{
+public:
+    explicit BytesRead(const std::filesystem::path& path);
+    ~BytesRead();
+    BytesRead(const BytesRead&) = delete;
+    BytesRead& operator=(const BytesRead&) = delete;
+
+    std::uint64_t Count() const;
 };
 
 } // namespace orvane::testing
