@@ -59,6 +59,11 @@ void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
     model_->ReserveRoom(items, bytes);
 }
 
+void ListBox::ShowRows(int count, std::function<QString(int row)> text)
+{
+    model_->ShowRows(count, std::move(text));
+}
+
 void ListBox::GiveBackUnusedRoom()
 {
     model_->GiveBackUnusedRoom();

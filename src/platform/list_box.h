@@ -49,6 +49,9 @@ public:
     // added in its order as AddItem would add them; the store is taken whole when the list holds
     // nothing, and is left empty.
     void TakeAnsiItems(catalogue::TitleStore&& items);
+    // Rows made as they are shown: `count` rows whose texts `text` gives, in place of entries kept,
+    // until Clear (ListBoxModel::ShowRows). AddItem is not called meanwhile.
+    void ShowRows(int count, std::function<QString(int row)> text);
     // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
     // (only the part written is ever touched); more entries than that still fit.
     void ReserveAnsiItems(std::size_t items, std::size_t bytes);

@@ -1,9 +1,11 @@
 #include "platform/list_box_model.h"
 
+#include "catalogue/ansi_text.h"
 #include "platform/shown_text.h"
 
 #include <QHash>
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 
 namespace orvane::platform
@@ -51,6 +53,16 @@ void ListBoxModel::TakeTitles(catalogue::TitleStore&& titles)
     Added();
 }
 
+void ListBoxModel::ShowRows(int count, std::function<QString(int row)> text)
+{
+    beginResetModel();
+    titles_.Clear();
+    rowText_ = std::move(text);
+    rowCount_ = rowText_ ? std::max(count, 0) : 0;
+    published_ = rowCount_;
+    endResetModel();
+}
+
 void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
 {
     titles_.ReserveRoom(count, bytes);
@@ -58,6 +70,7 @@ void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
 
 void ListBoxModel::Added()
 {
+    assert(!rowText_);
     if (publishQueued_)
         return;
     publishQueued_ = true;
@@ -74,6 +87,8 @@ void ListBoxModel::Clear()
 {
     beginResetModel();
     titles_.Clear();
+    rowText_ = nullptr;
+    rowCount_ = 0;
     published_ = 0;
     endResetModel();
 }
@@ -82,12 +97,22 @@ QString ListBoxModel::Entry(int row) const
 {
     if (row < 0 || row >= Count())
         return {};
+    if (rowText_)
+        return rowText_(row);
     return titles_.Text(static_cast<std::size_t>(row));
 }
 
 std::vector<int> ListBoxModel::FindFolded(std::u16string_view folded) const
 {
-    return titles_.FindFolded(folded);
+    if (!rowText_)
+        return titles_.FindFolded(folded);
+    const QStringView wanted(folded.data(), static_cast<qsizetype>(folded.size()));
+    std::vector<int> rows;
+    for (int row = 0; row < rowCount_; ++row) {
+        if (catalogue::FoldCase(rowText_(row)).contains(wanted))
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 void ListBoxModel::Publish()
@@ -149,6 +174,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
         return {};
     // The view lays out what it is given on every paint: a long entry is shown cut (ShownText),
     // made from no more of its characters than that takes.
+    if (rowText_)
+        return ShownText(rowText_(index.row()));
     return ShownText(titles_.Text(static_cast<std::size_t>(index.row()),
                                   static_cast<std::size_t>(kLongestShownText) + 1));
 }

@@ -3,6 +3,7 @@
 #include "catalogue/title_store.h"
 
 #include <QAbstractListModel>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,16 @@ public:
     void AppendRowsOf(const ListBoxModel& from, std::span<const int> rows);
     // Appends the entries of `titles`, taking the store itself when this model holds none.
     void TakeTitles(catalogue::TitleStore&& titles);
+    // Rows made as they are shown, in place of entries kept: `count` rows whose texts `text`
+    // gives, until Clear. For a list of what its owner keeps anyway (a search's results), which
+    // then costs nothing per row. No entries are added meanwhile.
+    void ShowRows(int count, std::function<QString(int row)> text);
     // Takes room for `count` more entries and `bytes` more bytes of text in one piece each.
     void ReserveRoom(std::size_t count, std::size_t bytes);
     void GiveBackUnusedRoom() { titles_.ReleaseUnusedRoom(); }
     void Clear();
     // All entries, shown or not yet shown.
-    int Count() const { return static_cast<int>(titles_.Count()); }
+    int Count() const { return rowText_ ? rowCount_ : static_cast<int>(titles_.Count()); }
     // The entry at `row` of the view; call Publish first.
     QString Entry(int row) const;
     // The rows, in order, whose entries hold `folded` (a text folded by FoldCase) once their own
@@ -59,6 +64,9 @@ private:
     void SortNewEntries();
 
     catalogue::TitleStore titles_;
+    // The rows ShowRows gives, when it was called.
+    std::function<QString(int row)> rowText_;
+    int rowCount_ = 0;
     // Entries [0, published_) are the rows the view knows.
     int published_ = 0;
     bool sorted_ = false;

@@ -2,6 +2,7 @@
 
 #include "catalogue/ansi_text.h"
 #include "catalogue/list_order.h"
+#include "catalogue/title_store.h"
 #include "database/solve_search.h"
 #include "platform/announcement.h"
 #include "platform/key_codes.h"
@@ -100,39 +101,62 @@ platform::ListBox* MakeResultList(QWidget* parent)
 struct SortStopped {
 };
 
-// Puts every title found in the order of the lists, as the index files held it when the search
-// ran (a title added since the lists were filled too): the A to K titles in the order the main
-// window's first list sorts them (alphabetical with letter case ignored, character by character by
-// the catalogue's SortKey, equal titles in index order), then the L to Z titles in index order.
-// The search reports them in index order, A to K first, so a stable sort of the first part is that
-// order. A sort of a great many titles looks at `stop` as it goes: false when it ended the sort,
-// the titles then in no order.
-bool PutInCatalogueOrder(std::vector<Form6::Result>& found, const std::atomic<bool>& stop)
-{
-    const auto lToZ = std::find_if(found.begin(), found.end(), [](const Form6::Result& result) {
-        return result.collection != CollectionId::AtoK;
-    });
-    constexpr unsigned kComparisonsBetweenStopChecks = 4096;
-    unsigned comparisons = 0;
-    try {
-        std::stable_sort(found.begin(), lToZ, [&](const Form6::Result& a, const Form6::Result& b) {
-            if (++comparisons % kComparisonsBetweenStopChecks == 0 &&
-                stop.load(std::memory_order_relaxed)) {
-                throw SortStopped();
-            }
-            return std::lexicographical_compare(a.title.cbegin(), a.title.cend(), b.title.cbegin(),
-                                                b.title.cend(), [](QChar x, QChar y) {
-                                                    return catalogue::SortKey(x.unicode()) <
-                                                           catalogue::SortKey(y.unicode());
-                                                });
-        });
-    } catch (const SortStopped&) {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
+
+// What the window keeps of the titles a search found, made on the search's thread and handed to
+// the window whole: a title costs its bytes and two numbers, and what its row shows of its solve
+// (the number of matches, the first matching line as a row shows it) is kept once for each solve;
+// the rows' texts are made as they are shown.
+struct Form6::Found {
+    struct Solve {
+        QString firstLine;
+        qsizetype matches;
+        qsizetype firstMatch;
+    };
+    struct Row {
+        std::uint32_t title; // in `titles`, in the order the search reported them
+        std::uint32_t solve; // in `solves`
+    };
+    catalogue::TitleStore titles;
+    std::vector<Row> rows; // the A to K titles first, then the L to Z ones
+    std::size_t aToKRows = 0;
+    std::vector<Solve> solves;
+    qsizetype matches = 0;
+    qsizetype notWhole = 0; // titles whose solve could not be read whole, listed or not
+
+    // Puts the rows in the order of the lists, as the index files held them when the search ran (a
+    // title added since the lists were filled too): the A to K titles in the order the main
+    // window's first list sorts them (alphabetical with letter case ignored, character by character
+    // by the catalogue's sort keys, equal titles in index order), then the L to Z titles in index
+    // order. The search reports them in index order, A to K first, so a stable sort of the first
+    // part is that order. It looks at `stop` as it goes: false when that ended it, the rows then in
+    // no order.
+    bool PutInCatalogueOrder(const std::atomic<bool>& stop)
+    {
+        const auto lToZ = rows.begin() + static_cast<std::ptrdiff_t>(aToKRows);
+        const auto& keys = catalogue::ByteSortKeys();
+        const catalogue::EntryTexts texts = titles.Texts();
+        constexpr unsigned kComparisonsBetweenStopChecks = 4096;
+        unsigned comparisons = 0;
+        try {
+            std::stable_sort(rows.begin(), lToZ, [&](const Row& a, const Row& b) {
+                if (++comparisons % kComparisonsBetweenStopChecks == 0 &&
+                    stop.load(std::memory_order_relaxed)) {
+                    throw SortStopped();
+                }
+                const catalogue::ListEntry& x = titles.At(a.title);
+                const catalogue::ListEntry& y = titles.At(b.title);
+                return std::lexicographical_compare(
+                    texts.Bytes(x), texts.Bytes(x) + x.length, texts.Bytes(y),
+                    texts.Bytes(y) + y.length,
+                    [&keys](unsigned char p, unsigned char q) { return keys[p] < keys[q]; });
+            });
+        } catch (const SortStopped&) {
+            return false;
+        }
+        return true;
+    }
+};
 
 // One search running off the event thread. It collects what the core reports and hands it to the
 // window once it has run. The window stops it by its flag and lets it end on its own thread: it
@@ -146,13 +170,13 @@ struct Form6::Search final : database::SolveSearchSink {
             outcome = database::SearchSolves(query, *this, stop);
             // Put in order here, off the event thread: a search can find a great many titles.
             if (outcome == database::SolveSearchOutcome::Done &&
-                !PutInCatalogueOrder(found, stop)) {
+                !found->PutInCatalogueOrder(stop)) {
                 outcome = database::SolveSearchOutcome::Stopped;
             }
             if (outcome != database::SolveSearchOutcome::Done) {
-                std::vector<Result>().swap(found);
+                found.reset();
             }
-            lineOfSolve.clear();
+            placeOfSolve = {};
             QMetaObject::invokeMethod(
                 window, [window, number = this->number] { window->SearchEnded(number); },
                 Qt::QueuedConnection);
@@ -171,28 +195,35 @@ struct Form6::Search final : database::SolveSearchSink {
     {
         percentDone = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
     }
-    // The titles of one solve share one copy of its first matching line, which the search cut to
-    // what a row shows.
+    // A title whose solve could not be read whole is counted; it has a row only when what was read
+    // holds the text. The titles of one solve share what their rows show of it, its first
+    // matching line cut by the search to what a row shows.
     void Found(const database::TitleMatches& matches) override
     {
-        QString line;
-        if (!matches.lines.empty()) {
-            const auto [shared, added] = lineOfSolve.try_emplace(matches.solve);
-            if (added) {
-                shared->second = catalogue::FromAnsi(matches.lines.front().text).trimmed();
-            }
-            line = shared->second;
+        found->notWhole += matches.readWhole ? 0 : 1;
+        if (matches.matchCount == 0) {
+            return;
         }
-        found.push_back({catalogue::FromAnsi(matches.title), matches.collection,
-                         static_cast<qsizetype>(matches.matchCount),
-                         static_cast<qsizetype>(matches.firstMatch), line, matches.readWhole});
+        const auto [solve, added] = placeOfSolve.try_emplace(
+            matches.solve, static_cast<std::uint32_t>(found->solves.size()));
+        if (added) {
+            found->solves.push_back(
+                {matches.lines.empty() ? QString()
+                                       : catalogue::FromAnsi(matches.lines.front().text).trimmed(),
+                 static_cast<qsizetype>(matches.matchCount),
+                 static_cast<qsizetype>(matches.firstMatch)});
+        }
+        found->rows.push_back({static_cast<std::uint32_t>(found->titles.Count()), solve->second});
+        found->aToKRows += matches.collection == CollectionId::AtoK ? 1 : 0;
+        found->titles.AppendAnsi(matches.title);
+        found->matches += static_cast<qsizetype>(matches.matchCount);
     }
 
     const unsigned number;
     std::atomic<bool> stop{false};
     std::atomic<int> percentDone{0};
-    std::vector<Result> found;
-    std::unordered_map<std::size_t, QString> lineOfSolve;
+    std::unique_ptr<Form6::Found> found = std::make_unique<Form6::Found>();
+    std::unordered_map<std::size_t, std::uint32_t> placeOfSolve; // in found->solves
     database::SolveSearchOutcome outcome = database::SolveSearchOutcome::Done;
     std::thread worker;
 };
@@ -284,7 +315,7 @@ void Form6::StartSearch(const QString& text)
 {
     StopSearch();
     List1->Clear();
-    results_.clear();
+    found_.reset();
     ProgressBar1->setValue(0);
     Label1->setText(kSearching);
     searchedLength_ = text.size();
@@ -312,41 +343,60 @@ void Form6::ShowProgress()
 
 void Form6::ShowResults()
 {
-    std::vector<Result> found = std::move(search_->found);
+    std::unique_ptr<Found> found = std::move(search_->found);
     const bool outOfMemory = search_->outcome == database::SolveSearchOutcome::OutOfMemory;
     search_.reset();
     progressTimer_->stop();
     ProgressBar1->setValue(100);
-    if (outOfMemory) {
+    if (outOfMemory || !found) {
         qCDebug(platform::SearchingLog) << "the search did not fit in the memory the system gives";
         platform::ShowOutcome(*Label1, kOutOfMemory);
         return;
     }
-    // A title whose solve could not be read whole is counted in the status line; it has a row
-    // only when what was read holds the text.
-    qsizetype notWhole = 0;
-    for (const Result& result : found) {
-        notWhole += result.readWhole ? 0 : 1;
+    found_ = std::move(found);
+    rowRoom_ = RowRoom();
+    List1->ShowRows(static_cast<int>(found_->rows.size()),
+                    [this](int row) { return RowText(row); });
+    ShowOutcome(found_->matches, found_->notWhole);
+}
+
+QString Form6::RowText(int row) const
+{
+    const Result result = ResultAt(row);
+    // No more of the title is made than the row shows.
+    QString text = result.title.left(rowRoom_);
+    if (text.size() < rowRoom_) {
+        text += QStringLiteral(" (") + QString::number(result.matches) + QStringLiteral("): ") +
+                result.firstLine;
     }
-    std::erase_if(found, [](const Result& result) { return result.matches == 0; });
-    results_ = std::move(found);
-    qsizetype matches = 0;
-    const qsizetype room = RowRoom();
-    for (const Result& result : results_) {
-        matches += result.matches;
-        const QString row = result.title + QStringLiteral(" (") + QString::number(result.matches) +
-                            QStringLiteral("): ") + result.firstLine.trimmed();
-        List1->AddItem(row.left(room));
+    return text.left(rowRoom_);
+}
+
+Form6::Result Form6::ResultAt(int row) const
+{
+    if (!found_ || row < 0 || static_cast<std::size_t>(row) >= found_->rows.size()) {
+        return {};
     }
-    ShowOutcome(matches, notWhole);
+    const auto at = static_cast<std::size_t>(row);
+    const Found::Row& kept = found_->rows[at];
+    const Found::Solve& solve = found_->solves[kept.solve];
+    return {found_->titles.Text(kept.title),
+            at < found_->aToKRows ? CollectionId::AtoK : CollectionId::LtoZ, solve.matches,
+            solve.firstMatch, solve.firstLine};
+}
+
+std::size_t Form6::LinesKept() const
+{
+    return found_ ? found_->solves.size() : 0;
 }
 
 void Form6::ShowOutcome(qsizetype matches, qsizetype notWhole)
 {
-    platform::ShowOutcome(*Label1, StatusText(matches, std::ssize(results_), notWhole));
+    const qsizetype shown = found_ ? std::ssize(found_->rows) : 0;
+    platform::ShowOutcome(*Label1, StatusText(matches, shown, notWhole));
     qCDebug(platform::SearchingLog).noquote().nospace()
-        << "results shown: " << matches << " matches in " << results_.size() << " solves, "
-        << notWhole << " not read whole";
+        << "results shown: " << matches << " matches in " << shown << " solves, " << notWhole
+        << " not read whole";
 }
 
 void Form6::List1_KeyPress(int code)
@@ -358,10 +408,10 @@ void Form6::List1_KeyPress(int code)
 
 void Form6::OpenResult(int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= results_.size()) {
+    if (!found_ || row < 0 || static_cast<std::size_t>(row) >= found_->rows.size()) {
         return;
     }
-    const Result result = results_[static_cast<std::size_t>(row)];
+    const Result result = ResultAt(row);
     Form3& viewer = ShowViewerFor(result.title);
     viewer.setEnabled(true);
     SetWindowFocus(viewer);

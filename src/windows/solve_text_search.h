@@ -41,14 +41,16 @@ public:
         database::CollectionId collection = database::CollectionId::AtoK;
         qsizetype matches = 0;
         qsizetype firstMatch = 0; // in the solve's text, from 0
-        QString firstLine;
-        bool readWhole = true;
+        QString firstLine;        // its solve's first line that holds a match, as its row shows it
     };
 
     // True while a search runs off the event thread.
     bool Searching() const { return search_ != nullptr; }
-    // What the rows of List1 stand for, row by row.
-    const std::vector<Result>& Results() const { return results_; }
+    // What the row of List1 at `row` stands for.
+    Result ResultAt(int row) const;
+    // How many first matching lines the results keep: one for each solve found, however many
+    // titles share it.
+    std::size_t LinesKept() const;
 
     // Controls, laid out in the constructor.
     HistoryCombo* const Combo1;
@@ -87,10 +89,14 @@ private:
     // solves could not be read whole.
     void ShowOutcome(qsizetype matches, qsizetype notWhole);
     void OpenResult(int row);
+    // The text of List1's row `row`, made when the row is shown.
+    QString RowText(int row) const;
 
+    struct Found;
     std::unique_ptr<Search> search_;
     std::vector<std::unique_ptr<Search>> stopping_; // stopped, their threads ending
-    std::vector<Result> results_;
+    std::unique_ptr<Found> found_;                  // of the last search shown
+    qsizetype rowRoom_ = 0;                         // the characters a row shows
     qsizetype searchedLength_ = 0;
     unsigned searchCount_ = 0;
     // Moves the bar while a search runs, ten times a second: often enough to be seen moving,

@@ -113,6 +113,7 @@ private slots:
     void searchOfALargeListOverSeveralBlocks();
     void listCountListTextAndClear();
     void entriesAfterAClearAreShownFromTheStart();
+    void rowsMadeAsShownAreReadAndSearchedAsEntries();
     void longEntriesAreShownCutAndKeptWhole_data();
     void longEntriesAreShownCutAndKeptWhole();
     void selectionFollowsItsEntryWhenNewEntriesSortBeforeIt();
@@ -905,6 +906,39 @@ void ListBoxTest::clickBelowTheLastEntryKeepsTheSelection()
 // Clear takes the list back to its start: the entries added next are shown from the first row and
 // the left edge, however far those before were scrolled, even when they come before the list is
 // laid out again.
+// Rows whose texts are made as they are shown stand in for entries wherever the list is read
+// (the view, List, Text, the search of its entries) and are only asked for the rows read; a Clear
+// makes it a list of entries again.
+void ListBoxTest::rowsMadeAsShownAreReadAndSearchedAsEntries()
+{
+    ListBox list;
+    list.Widget()->resize(200, 100);
+    AddAll(list, {u"Kept"_s});
+    QStringList asked;
+    list.ShowRows(100'000, [&asked](int row) {
+        asked.append(QString::number(row));
+        return u"Row %1 of the Lighthouse"_s.arg(row);
+    });
+    QCOMPARE(list.ListCount(), 100'000);
+    QCOMPARE(list.List(99'999), u"Row 99999 of the Lighthouse"_s);
+    QCOMPARE(list.List(100'000), QString());
+    asked.clear();
+    list.Widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.Widget()));
+    QCOMPARE(View(list).model()->rowCount(), 100'000);
+    QCOMPARE(View(list).model()->index(3, 0).data().toString(), u"Row 3 of the Lighthouse"_s);
+    // Painted, the list made the texts of the rows in sight alone.
+    QVERIFY2(asked.size() < 1'000, qPrintable(QString::number(asked.size())));
+    list.SetListIndex(7);
+    QCOMPARE(list.Text(), u"Row 7 of the Lighthouse"_s);
+    QCOMPARE(list.IndexesContaining(u"row 9999 OF"), (std::vector<int>{9999}));
+
+    list.Clear();
+    QCOMPARE(list.ListCount(), 0);
+    AddAll(list, {u"After"_s});
+    QCOMPARE(Entries(list), QStringList{u"After"_s});
+}
+
 void ListBoxTest::entriesAfterAClearAreShownFromTheStart()
 {
     QStringList entries;

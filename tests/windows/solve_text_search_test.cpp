@@ -304,30 +304,29 @@ void SolveTextSearchTest::newResultsStartAtTheFirstRow()
 }
 
 // However long a matching line, a result keeps no more of it than a row shows, and the titles
-// that share a solve share that one copy: a small index of many titles pointing at a solve of one
+// that share a solve share that one line: a small index of many titles pointing at a solve of one
 // long line takes little memory.
 void SolveTextSearchTest::longLinesAreKeptAsRowsShowThem()
 {
     WindowTestScope scope;
     const std::string line = " \t a lantern " + std::string(100'000, 'x');
-    const std::string first =
+    const std::string indexLine =
         scope.Database().AddSolve(CollectionId::LtoZ, "Lantern 0", BlankFilled(line));
     for (int title = 1; title < 50; ++title) {
-        scope.Database().Append("ibm_l-z.map",
-                                first.substr(0, 34) + "Lantern " + std::to_string(title) + "\r\n");
+        scope.Database().Append("ibm_l-z.map", indexLine.substr(0, 34) + "Lantern " +
+                                                   std::to_string(title) + "\r\n");
     }
     Form6& search = OpenSearch(scope);
     Search(search, QStringLiteral("lantern"));
     QTRY_VERIFY(!search.Searching());
 
-    const std::vector<Form6::Result>& results = search.Results();
-    QCOMPARE(results.size(), 50U);
-    QVERIFY(results.front().firstLine.startsWith(QStringLiteral("a lantern xxx")));
-    for (const Form6::Result& result : results) {
-        QVERIFY2(result.firstLine.size() <= search.List1->Widget()->width(),
-                 qPrintable(QString::number(result.firstLine.size())));
-        QCOMPARE(result.firstLine.constData(), results.front().firstLine.constData());
-    }
+    QCOMPARE(search.List1->ListCount(), 50);
+    QCOMPARE(search.LinesKept(), 1U);
+    const Form6::Result first = search.ResultAt(0);
+    QVERIFY(first.firstLine.startsWith(QStringLiteral("a lantern xxx")));
+    QVERIFY2(first.firstLine.size() <= search.List1->Widget()->width(),
+             qPrintable(QString::number(first.firstLine.size())));
+    QCOMPARE(search.ResultAt(49).title, QStringLiteral("Lantern 49"));
     QVERIFY(search.List1->List(0).startsWith(QStringLiteral("Lantern 0 (1): a lantern xxx")));
 }
 
