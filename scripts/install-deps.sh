@@ -13,6 +13,7 @@ packages=(
     xvfb openbox icewm xdotool x11-utils
     orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin
     valgrind
+    bindfs fuse3
     qt6-svg-dev qt6-wayland weston sway
     desktop-file-utils appstream man-db
     clang-format clang-tidy
