@@ -2,12 +2,13 @@
 
 #include "database/collections.h"
 #include "database/database_files.h"
+#include "folder_entries.h"
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -21,50 +22,6 @@ namespace
 using database::FileHandle;
 
 constexpr std::string_view kBuildPrefix = "db.packing-";
-
-// The names of a folder's entries, without "." and "..". Empty when it cannot be listed.
-std::vector<std::string> EntriesOf(int folder)
-{
-    std::vector<std::string> names;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) {
-        return names;
-    }
-    DIR* const entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(entries);
-    return names;
-}
-
-bool IsFolder(int folder, const std::string& name)
-{
-    struct stat status {
-    };
-    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(status.st_mode);
-}
-
-// Removes every entry of the folder that is not a folder itself. False when any stays.
-bool RemoveFilesOf(int folder)
-{
-    bool all = true;
-    for (const std::string& name : EntriesOf(folder)) {
-        if (IsFolder(folder, name) || ::unlinkat(folder, name.c_str(), 0) != 0) {
-            all = false;
-        }
-    }
-    return all;
-}
-
 // The process number in a build folder's name; 0 when the name is not one.
 pid_t BuilderOf(std::string_view name)
 {
@@ -77,6 +34,12 @@ pid_t BuilderOf(std::string_view name)
         return 0;
     }
     return static_cast<pid_t>(std::stol(std::string(name.substr(0, digits))));
+}
+
+FileHandle OpenFolder(int folder, const std::string& name)
+{
+    return FileHandle(
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 } // namespace
@@ -132,6 +95,8 @@ PackFolder::~PackFolder()
     if (committed_ || !build_) {
         return;
     }
+    // The build may have been given db/'s mode, which need not let its files be removed.
+    ::fchmod(build_.get(), S_IRWXU);
     RemoveFilesOf(build_.get());
     ::unlinkat(rootFolder_.get(), buildName_.c_str(), AT_REMOVEDIR);
 }
@@ -145,23 +110,61 @@ bool PackFolder::Step(std::string_view name, std::string& why) const
     return true;
 }
 
-// Build folders of this user whose pack no longer runs: their files go, and the folder with them
-// when nothing else is in it (a folder of the user's that an interrupted exchange had not yet
-// moved stays, with what holds it).
-void PackFolder::RemoveLeftBuilds() const
+// One pack at a time in a root folder: the lock on the root folder's handle goes with the handle,
+// when the pack ends or its process does, and leaves nothing on the disk. Where the file system
+// keeps no locks (a network one may refuse them on a folder), the pack goes on without.
+bool PackFolder::Lock(std::string& why)
 {
-    for (const std::string& name : EntriesOf(rootFolder_.get())) {
+    if (::flock(rootFolder_.get(), LOCK_EX | LOCK_NB) == 0) {
+        locked_ = true;
+        return true;
+    }
+    if (errno == EWOULDBLOCK) {
+        why = "another pack into " + (root_.empty() ? std::string(".") : root_.string()) +
+              " is under way; try again when it has ended";
+        return false;
+    }
+    return true;
+}
+
+// What interrupted packs of this user left beside db/, made good. While this pack holds the lock
+// no other one runs here, so every such entry is left over; without the lock, those whose pack
+// no longer runs. The folders of the user's own in any of them go back into db/: a build
+// folder holds them from before an exchange that did not come, the old folder of a pack of an
+// earlier version from after one. The rest is removed. A folder of the user's whose name db/ has
+// taken meanwhile stays, with what holds it.
+void PackFolder::MakeGoodLeftPacks() const
+{
+    const int root = rootFolder_.get();
+    std::vector<std::string> left;
+    for (const std::string& name : EntriesOf(root)) {
         const pid_t builder = BuilderOf(name);
-        if (builder <= 0 || builder == ::getpid() || ::kill(builder, 0) == 0 || errno != ESRCH) {
+        if (builder <= 0 || builder == ::getpid() ||
+            (!locked_ && (::kill(builder, 0) == 0 || errno != ESRCH))) {
             continue;
         }
-        const FileHandle left(::openat(rootFolder_.get(), name.c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {
         };
-        if (left && ::fstat(left.get(), &status) == 0 && status.st_uid == ::geteuid() &&
-            RemoveFilesOf(left.get())) {
-            ::unlinkat(rootFolder_.get(), name.c_str(), AT_REMOVEDIR);
+        if (::fstatat(root, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        left.push_back(name);
+    }
+    const FileHandle db =
+        OpenFolder(root, database::EntryNameIgnoringCase(root, database::kDatabaseDir));
+    for (const std::string& name : left) {
+        const FileHandle folder = OpenFolder(root, name);
+        if (!folder) {
+            continue;
+        }
+        for (const std::string& entry : EntriesOf(folder.get())) {
+            if (db && IsFolder(folder.get(), entry)) {
+                RenameWithoutReplacing(folder.get(), entry, db.get(), entry);
+            }
+        }
+        if (RemoveFilesOf(folder.get())) {
+            ::unlinkat(root, name.c_str(), AT_REMOVEDIR);
         }
     }
 }
@@ -177,7 +180,10 @@ bool PackFolder::Open(std::string& why)
         why = "cannot open " + root.string() + ": " + database::SystemReason(errno);
         return false;
     }
-    RemoveLeftBuilds();
+    if (!Lock(why)) {
+        return false;
+    }
+    MakeGoodLeftPacks();
     if (!Step("create folder", why)) {
         return false;
     }
@@ -186,8 +192,7 @@ bool PackFolder::Open(std::string& why)
                            database::RandomNamePart();
         if (::mkdirat(rootFolder_.get(), name.c_str(), 0777) == 0) {
             buildName_ = std::move(name);
-            build_ = FileHandle(::openat(rootFolder_.get(), buildName_.c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            build_ = OpenFolder(rootFolder_.get(), buildName_);
             if (!build_) {
                 why = "cannot open " + (root_ / buildName_).string() + ": " +
                       database::SystemReason(errno);
@@ -217,6 +222,35 @@ FileHandle PackFolder::Create(const std::string& name, std::string& why)
     return file;
 }
 
+// The user's folders moved into the build folder go back into the old db/. One that cannot is
+// named in `why`; it stays in the build folder, which then stays too, and the next pack puts it
+// back.
+void PackFolder::MoveBack(int old, const std::vector<std::string>& moved, std::string& why) const
+{
+    for (const std::string& name : moved) {
+        if (!RenameWithoutReplacing(build_.get(), name, old, name)) {
+            why += "; " + name + " waits in " + (root_ / buildName_).string() +
+                   " for the next pack to put it back";
+        }
+    }
+}
+
+// The build folder in db/'s place, in one step. `oldName` gets the name the old folder has then,
+// empty when there was none. False, with db/ as it was, when it cannot be done.
+bool PackFolder::PutInPlace(const std::string& db, bool replacing, std::string& oldName,
+                            std::string& why) const
+{
+    const int root = rootFolder_.get();
+    if (::renameat2(root, buildName_.c_str(), root, db.c_str(),
+                    replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
+        why = "cannot put the new database in place of " + databasePath_.string() + ": " +
+              database::SystemReason(errno);
+        return false;
+    }
+    oldName = replacing ? buildName_ : std::string();
+    return true;
+}
+
 bool PackFolder::Commit(const std::function<bool(std::string_view name)>& dropped,
                         std::vector<std::string>& warnings, std::string& why)
 {
@@ -225,56 +259,58 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
     }
     // The database folder the program reads: db/, or the one in another letter case (DB/) that
     // a copy from such media made; a pack replaces it under its own name.
-    const std::string dbName =
+    const std::string db =
         database::EntryNameIgnoringCase(rootFolder_.get(), database::kDatabaseDir);
-    const char* const db = dbName.c_str();
-    databasePath_ = root_ / dbName;
-    const FileHandle old(
-        ::openat(rootFolder_.get(), db, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    databasePath_ = root_ / db;
+    const FileHandle old = OpenFolder(rootFolder_.get(), db);
     if (!old && errno != ENOENT) {
         why = "cannot open " + databasePath_.string() + ": " +
               (errno == ELOOP ? "a symbolic link; pack into the folder it names"
                               : database::SystemReason(errno));
         return false;
     }
-    std::vector<std::string> folders;
+    // The entries kept go into the build folder before the exchange, so that it takes them into
+    // db/ with the new database: files as links, folders moved.
+    std::vector<std::string> moved;
     if (old) {
+        for (const std::string& name : EntriesOf(old.get())) {
+            if (dropped(name)) {
+                continue;
+            }
+            const bool folder = IsFolder(old.get(), name);
+            if (folder ? !RenameWithoutReplacing(old.get(), name, build_.get(), name)
+                       : ::linkat(old.get(), name.c_str(), build_.get(), name.c_str(), 0) != 0 &&
+                             errno != EEXIST) {
+                why = "cannot keep " + (databasePath_ / name).string() + ": " +
+                      database::SystemReason(errno);
+                MoveBack(old.get(), moved, why);
+                return false;
+            }
+            if (folder) {
+                moved.push_back(name);
+            }
+        }
         struct stat status {
         };
         if (::fstat(old.get(), &status) == 0) {
             ::fchmod(build_.get(), status.st_mode & 07777);
         }
-        for (const std::string& name : EntriesOf(old.get())) {
-            if (dropped(name)) {
-                continue;
-            }
-            if (IsFolder(old.get(), name)) {
-                folders.push_back(name);
-            } else if (::linkat(old.get(), name.c_str(), build_.get(), name.c_str(), 0) != 0 &&
-                       errno != EEXIST) {
-                why = "cannot keep " + (databasePath_ / name).string() + ": " +
-                      database::SystemReason(errno);
-                return false;
-            }
-        }
     }
     // The build folder's entries reach the disk before it takes db/'s place, as its files did
     // when they were closed: a power failure after the exchange finds the new database whole.
+    std::string oldName;
     if (!FlushToDisk(build_.get())) {
         why =
             "cannot write " + (root_ / buildName_).string() + ": " + database::SystemReason(errno);
+    } else if (Step("exchange", why) && PutInPlace(db, static_cast<bool>(old), oldName, why)) {
+        committed_ = true;
+    }
+    if (!committed_) {
+        // Given db/'s mode, the build folder may not let the user's folders out again.
+        ::fchmod(build_.get(), S_IRWXU);
+        MoveBack(old.get(), moved, why);
         return false;
     }
-    if (!Step("exchange", why)) {
-        return false;
-    }
-    if (::renameat2(rootFolder_.get(), buildName_.c_str(), rootFolder_.get(), db,
-                    old ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
-        why = "cannot put the new database in place of " + databasePath_.string() + ": " +
-              database::SystemReason(errno);
-        return false;
-    }
-    committed_ = true;
     // The exchange is an entry of the root folder: flushed, it holds through a power failure.
     // Failing that, the new database is in place all the same, and may be found the old one after
     // a power failure.
@@ -283,23 +319,16 @@ bool PackFolder::Commit(const std::function<bool(std::string_view name)>& droppe
                            " to the disk (" + database::SystemReason(errno) +
                            "); after a power failure it may hold the old database");
     }
-    if (!old) {
+    if (oldName.empty()) {
         return true;
     }
     // The new database is in place; a stop from here on leaves the old one beside it, which the
     // next pack removes.
     std::string ignored;
     Step("remove old", ignored);
-    for (const std::string& name : folders) {
-        if (::renameat2(old.get(), name.c_str(), build_.get(), name.c_str(), RENAME_NOREPLACE) !=
-            0) {
-            warnings.push_back("cannot move " + name + " into the new " + databasePath_.string() +
-                               ": " + database::SystemReason(errno));
-        }
-    }
     if (!RemoveFilesOf(old.get()) ||
-        ::unlinkat(rootFolder_.get(), buildName_.c_str(), AT_REMOVEDIR) != 0) {
-        warnings.push_back("the old database stays in " + (root_ / buildName_).string());
+        ::unlinkat(rootFolder_.get(), oldName.c_str(), AT_REMOVEDIR) != 0) {
+        warnings.push_back("the old database stays in " + (root_ / oldName).string());
     }
     return true;
 }

@@ -23,8 +23,13 @@ using PackStep = std::function<bool(std::string_view step)>;
 // is whole in db/ at every instant. The new files and the build folder are flushed to the disk
 // before the exchange, and the root folder after it, as package managers do, so that this holds
 // through a power failure too: the exchange never reaches the disk before the files it puts in
-// place. A build that is not committed is removed when the PackFolder
-// goes; what an interrupted pack left beside db/ is removed when the next pack opens its folder.
+// place.
+//
+// One pack at a time works in a root folder: a pack holds a lock on the root folder's handle
+// (flock) from the start to the end, and a second one is refused while it does. What an
+// interrupted pack left beside db/ is made good when the next pack opens its folder: the user's
+// folders go back into db/, and the rest is removed. A build that is not committed is removed when
+// the PackFolder goes.
 class PackFolder final
 {
 public:
@@ -34,17 +39,19 @@ public:
     PackFolder(const PackFolder&) = delete;
     PackFolder& operator=(const PackFolder&) = delete;
 
-    // Makes `root` if it is missing and the build folder in it. False with the reason in `why`.
+    // Makes `root` if it is missing and the build folder in it. False with the reason in `why`,
+    // writing nothing, when another pack works in `root`.
     bool Open(std::string& why);
     // Creates the file `name` in the build folder for writing. Invalid, with the reason, when it
     // cannot be created or the step hook fails it.
     database::FileHandle Create(const std::string& name, std::string& why);
     // Puts the build folder in db/'s place (the database folder as the program finds it, in any
-    // letter case: a DB/ is replaced as DB/). The entries of the old db/ that the pack did not
-    // write and `dropped` does not name (the scratch file, files of the user's own) are kept: files
-    // are linked into the new folder before the exchange, folders moved after it. Then the old
-    // database goes. False, with db/ as it was, when the exchange cannot be made; `warnings` gets
-    // what of the old folder could not be removed after it.
+    // letter case: a DB/ is replaced as DB/), with db/'s mode. The entries of the old db/ that the
+    // pack did not write and `dropped` does not name (the scratch file, files and folders of the
+    // user's own) are kept: files are linked into the new folder and folders moved into it before
+    // the exchange, so the exchange takes them all into db/ at once. Then the old database goes.
+    // False, with db/ as it was, when the exchange cannot be made; `warnings` gets what of the old
+    // folder could not be removed after it.
     bool Commit(const std::function<bool(std::string_view name)>& dropped,
                 std::vector<std::string>& warnings, std::string& why);
 
@@ -52,12 +59,17 @@ public:
 
 private:
     bool Step(std::string_view name, std::string& why) const;
-    void RemoveLeftBuilds() const;
+    bool Lock(std::string& why);
+    void MakeGoodLeftPacks() const;
+    bool PutInPlace(const std::string& db, bool replacing, std::string& oldName,
+                    std::string& why) const;
+    void MoveBack(int old, const std::vector<std::string>& moved, std::string& why) const;
 
     std::filesystem::path root_;
     std::filesystem::path databasePath_;
     PackStep step_;
     database::FileHandle rootFolder_;
+    bool locked_ = false;
     database::FileHandle build_;
     std::string buildName_;
     bool committed_ = false;

@@ -3,9 +3,11 @@
 #include "database/solve_loader.h"
 #include "database_packer.h"
 #include "fixture_database.h"
+#include "pack_test_support.h"
 #include "source_layout.h"
 #include "sync_calls.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -40,18 +42,6 @@ std::string Lines(std::size_t length)
     text.resize(length);
     text.back() = 'x';
     return text;
-}
-
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::string bytes;
-        ReadFileBytes(entry.path(), bytes);
-        files[entry.path().filename().string()] = bytes;
-    }
-    return files;
 }
 
 std::string Loaded(std::string_view title, CollectionId collection,
@@ -253,19 +243,10 @@ TEST(PackDatabaseTest, RefusesUnstorableSolveAndLeavesDatabaseUntouched)
     }
 }
 
-// The entries of a folder, by name.
-std::set<std::string> NamesIn(const std::filesystem::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // A pack stopped before any of its steps, by a failure there or by SIGKILL, leaves db/ holding
 // the old database or the new one, whole, with the scratch file and the folder's permissions kept;
-// a failed pack leaves nothing beside db/, and a killed one's leftovers go with the next pack.
+// a failed pack leaves nothing beside db/ and the user's folder in it, and a killed one's leftovers
+// go with the next pack, which puts the user's folder back in db/ wherever the kill left it.
 TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
 {
     SourceDatabase old = MixedSource();
@@ -281,6 +262,7 @@ TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
         Diagnostics diagnostics;
         ASSERT_TRUE(PackDatabase(old, db.Root(), diagnostics));
         db.Write("velm.~m_", "the last solve loaded");
+        WriteOwnFolder(db.Root() / "db");
         PackOptions options;
         options.step = [&steps](std::string_view step) {
             steps.emplace_back(step);
@@ -298,6 +280,7 @@ TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
             Diagnostics diagnostics;
             ASSERT_TRUE(PackDatabase(old, db.Root(), diagnostics));
             db.Write("velm.~m_", "the last solve loaded");
+            WriteOwnFolder(db.Root() / "db");
             std::filesystem::permissions(db.Root() / "db", std::filesystem::perms(0711));
             const auto before = FilesIn(db.Root() / "db");
             const auto rootBefore = NamesIn(db.Root());
@@ -329,13 +312,73 @@ TEST(PackDatabaseTest, StoppedAtAnyStepLeavesOneWholeDatabaseAndNothingElse)
                       std::filesystem::perms(0711));
             if (!killed) {
                 EXPECT_EQ(NamesIn(db.Root()), rootBefore);
+                EXPECT_TRUE(HoldsOwnFolder(db.Root() / "db"));
             } else {
                 ASSERT_TRUE(PackDatabase(packed, db.Root(), diagnostics));
                 EXPECT_EQ(FilesIn(db.Root() / "db"), after);
                 EXPECT_EQ(NamesIn(db.Root()), rootBefore);
+                EXPECT_TRUE(HoldsOwnFolder(db.Root() / "db"));
             }
         }
     }
+}
+
+// Two packs of one folder at once: while the first runs, the second is refused and says so,
+// writing nothing; the first puts its database in place with the user's folder in it, and nothing
+// stays beside db/. The first pack runs in a child and waits before its exchange, the moment at
+// which the user's folder is on its way, until the second has had its turn.
+TEST(PackDatabaseTest, SecondPackWhileOneRunsIsRefused)
+{
+    FixtureDatabase db;
+    Diagnostics diagnostics;
+    ASSERT_TRUE(PackDatabase(MixedSource(), db.Root(), diagnostics));
+    WriteOwnFolder(db.Root() / "db");
+    const auto rootBefore = NamesIn(db.Root());
+    SourceDatabase first = MixedSource();
+    first.Solves(kAtoK).push_back({"First", "One.\r\n"});
+    SourceDatabase second = MixedSource();
+    second.Solves(kAtoK).push_back({"Second", "Two.\r\n"});
+
+    std::array<int, 2> reached{};
+    std::array<int, 2> resume{};
+    ASSERT_EQ(::pipe(reached.data()), 0);
+    ASSERT_EQ(::pipe(resume.data()), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reached[0]);
+        ::close(resume[1]);
+        PackOptions options;
+        options.step = [&reached, &resume](std::string_view step) {
+            char byte = 0;
+            return step != "exchange" ||
+                   (::write(reached[1], "x", 1) == 1 && ::read(resume[0], &byte, 1) == 1);
+        };
+        Diagnostics ignored;
+        ::_exit(PackDatabase(first, db.Root(), ignored, options) ? 0 : 1);
+    }
+    ::close(reached[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    const bool firstWaits = ::read(reached[0], &byte, 1) == 1;
+    Diagnostics secondDiagnostics;
+    const bool secondPacked = firstWaits && PackDatabase(second, db.Root(), secondDiagnostics);
+    const bool resumed = ::write(resume[1], "x", 1) == 1; // the first pack goes on
+    ::close(resume[1]);
+    ::close(reached[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(firstWaits) << "the first pack ended before its exchange";
+    ASSERT_TRUE(resumed);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first pack failed";
+    EXPECT_FALSE(secondPacked);
+    ASSERT_EQ(secondDiagnostics.errors.size(), 1u);
+    EXPECT_NE(secondDiagnostics.errors[0].find("another pack"), std::string::npos)
+        << secondDiagnostics.errors[0];
+    EXPECT_EQ(Loaded("First", kAtoK, db.Root()), "One.\r\n");
+    EXPECT_TRUE(HoldsOwnFolder(db.Root() / "db"));
+    EXPECT_EQ(NamesIn(db.Root()), rootBefore);
 }
 
 // A power failure at any moment leaves db/ whole: the new files and the build folder's entries
