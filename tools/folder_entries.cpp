@@ -52,10 +52,27 @@ bool RemoveFilesOf(int folder)
     return all;
 }
 
+bool RenameFlagsUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP; // ENOTSUP is EOPNOTSUPP here
+}
+
 bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
                             const std::string& to)
 {
-    return ::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (!RenameFlagsUnsupported(errno)) {
+        return false;
+    }
+    struct stat status {
+    };
+    if (::fstatat(toFolder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0;
 }
 
 } // namespace orvane::tools

@@ -22,18 +22,44 @@ namespace
 using database::FileHandle;
 
 constexpr std::string_view kBuildPrefix = "db.packing-";
-// The process number in a build folder's name; 0 when the name is not one.
-pid_t BuilderOf(std::string_view name)
+constexpr std::string_view kSetAsideMark = ".replaced-";
+
+// What a pack has beside db/ while it runs: its build folder (db.packing-PID-RANDOM) and, on a
+// file system that cannot exchange two names, db/ set aside under the name it had
+// (db.replaced-PID-RANDOM, or DB.replaced-... for a DB/).
+struct PackEntry {
+    pid_t packer = 0;         // 0: not an entry of a pack
+    std::string setAsideFrom; // the name db/ had, for a db/ set aside; empty for a build folder
+};
+
+// The process number that opens "PID-RANDOM"; 0 when the text is not such.
+pid_t PackerOf(std::string_view rest)
 {
-    if (!name.starts_with(kBuildPrefix)) {
+    const std::size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || digits > 9 || rest[digits] != '-') {
         return 0;
     }
-    name.remove_prefix(kBuildPrefix.size());
-    const std::size_t digits = name.find_first_not_of("0123456789");
-    if (digits == 0 || digits == std::string_view::npos || digits > 9 || name[digits] != '-') {
-        return 0;
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, digits))));
+}
+
+PackEntry PackEntryOf(std::string_view name)
+{
+    if (name.starts_with(kBuildPrefix)) {
+        return {PackerOf(name.substr(kBuildPrefix.size())), {}};
     }
-    return static_cast<pid_t>(std::stol(std::string(name.substr(0, digits))));
+    const std::size_t mark = name.find(kSetAsideMark);
+    if (mark == std::string_view::npos ||
+        !database::SameNameIgnoringCase(name.substr(0, mark), database::kDatabaseDir)) {
+        return {};
+    }
+    return {PackerOf(name.substr(mark + kSetAsideMark.size())), std::string(name.substr(0, mark))};
+}
+
+bool Exists(int folder, const std::string& name)
+{
+    struct stat status {
+    };
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 FileHandle OpenFolder(int folder, const std::string& name)
@@ -129,24 +155,30 @@ bool PackFolder::Lock(std::string& why)
 
 // What interrupted packs of this user left beside db/, made good. While this pack holds the lock
 // no other one runs here, so every such entry is left over; without the lock, those whose pack
-// no longer runs. The folders of the user's own in any of them go back into db/: a build
-// folder holds them from before an exchange that did not come, the old folder of a pack of an
-// earlier version from after one. The rest is removed. A folder of the user's whose name db/ has
-// taken meanwhile stays, with what holds it.
+// no longer runs. A db/ set aside and not replaced goes back in its place first. Then the
+// folders of the user's own in any of them go back into db/: a build folder holds them from
+// before an exchange that did not come, the old folder of a pack of an earlier version from
+// after one. The rest is removed. A folder of the user's whose name db/ has taken meanwhile
+// stays, with what holds it.
 void PackFolder::MakeGoodLeftPacks() const
 {
     const int root = rootFolder_.get();
     std::vector<std::string> left;
     for (const std::string& name : EntriesOf(root)) {
-        const pid_t builder = BuilderOf(name);
-        if (builder <= 0 || builder == ::getpid() ||
-            (!locked_ && (::kill(builder, 0) == 0 || errno != ESRCH))) {
+        const PackEntry entry = PackEntryOf(name);
+        if (entry.packer <= 0 || entry.packer == ::getpid() ||
+            (!locked_ && (::kill(entry.packer, 0) == 0 || errno != ESRCH))) {
             continue;
         }
         struct stat status {
         };
         if (::fstatat(root, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (!entry.setAsideFrom.empty() &&
+            !Exists(root, database::EntryNameIgnoringCase(root, database::kDatabaseDir)) &&
+            RenameWithoutReplacing(root, name, root, entry.setAsideFrom)) {
             continue;
         }
         left.push_back(name);
@@ -235,19 +267,51 @@ void PackFolder::MoveBack(int old, const std::vector<std::string>& moved, std::s
     }
 }
 
-// The build folder in db/'s place, in one step. `oldName` gets the name the old folder has then,
-// empty when there was none. False, with db/ as it was, when it cannot be done.
+// The build folder in db/'s place: in one step where the file system can exchange two names;
+// else in two renames, db/ set aside and the build folder given its name. `oldName` gets the name
+// the old folder has then, empty when there was none. False, with db/ as it was, when it cannot
+// be done.
 bool PackFolder::PutInPlace(const std::string& db, bool replacing, std::string& oldName,
                             std::string& why) const
 {
     const int root = rootFolder_.get();
     if (::renameat2(root, buildName_.c_str(), root, db.c_str(),
-                    replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
-        why = "cannot put the new database in place of " + databasePath_.string() + ": " +
-              database::SystemReason(errno);
+                    replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+        oldName = replacing ? buildName_ : std::string();
+        return true;
+    }
+    const std::string failure =
+        "cannot put the new database in place of " + databasePath_.string() + ": ";
+    if (!RenameFlagsUnsupported(errno)) {
+        why = failure + database::SystemReason(errno);
         return false;
     }
-    oldName = replacing ? buildName_ : std::string();
+    oldName.clear();
+    if (!replacing) {
+        if (RenameWithoutReplacing(root, buildName_, root, db)) {
+            return true;
+        }
+        why = failure + database::SystemReason(errno);
+        return false;
+    }
+    const std::string aside =
+        db + std::string(kSetAsideMark) + buildName_.substr(kBuildPrefix.size());
+    if (!RenameWithoutReplacing(root, db, root, aside)) {
+        why = failure + database::SystemReason(errno);
+        return false;
+    }
+    // db/ is missing until the next rename; a pack stopped here leaves the old database set
+    // aside, which the next pack puts back.
+    std::string stopped;
+    if (!Step("move new in", stopped) || !RenameWithoutReplacing(root, buildName_, root, db)) {
+        why = stopped.empty() ? failure + database::SystemReason(errno) : stopped;
+        if (!RenameWithoutReplacing(root, aside, root, db)) {
+            why += "; the old database waits in " + (root_ / aside).string() +
+                   " for the next pack to put it back";
+        }
+        return false;
+    }
+    oldName = aside;
     return true;
 }
 

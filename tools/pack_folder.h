@@ -12,8 +12,8 @@ namespace orvane::tools
 {
 
 // Asked before each step of a pack with the step's name ("create folder", "write ibm_a-k.db",
-// "carry over", "exchange", "remove old"); false fails the pack there. Tests stop a pack at each
-// step with it.
+// "carry over", "exchange", "move new in", "remove old"); false fails the pack there. Tests stop a
+// pack at each step with it.
 using PackStep = std::function<bool(std::string_view step)>;
 
 // The folder a pack builds the new database in, beside db/ (db.packing-, the process number and
@@ -25,11 +25,17 @@ using PackStep = std::function<bool(std::string_view step)>;
 // through a power failure too: the exchange never reaches the disk before the files it puts in
 // place.
 //
+// A file system that cannot exchange two names (a file system in user space, a network one)
+// gets two plain renames instead: db/ is set aside (as db.replaced-, the process number and a
+// random part), then the build folder takes its name. Between the two, db/ is missing for a
+// moment: a reader finds no database there, never a mixed one, and one that has the folder open
+// goes on reading the old database whole.
+//
 // One pack at a time works in a root folder: a pack holds a lock on the root folder's handle
 // (flock) from the start to the end, and a second one is refused while it does. What an
-// interrupted pack left beside db/ is made good when the next pack opens its folder: the user's
-// folders go back into db/, and the rest is removed. A build that is not committed is removed when
-// the PackFolder goes.
+// interrupted pack left beside db/ is made good when the next pack opens its folder: a db/ that
+// was set aside and not replaced is put back, the user's folders go back into db/, and the rest
+// is removed. A build that is not committed is removed when the PackFolder goes.
 class PackFolder final
 {
 public:
