@@ -318,8 +318,9 @@ the data files they name.
 Commands:
   pack SOURCE_DIR [--root DIR] [--bytes]
       Build DIR/db from the solves in the source folder SOURCE_DIR. Nothing is
-      written when a solve cannot be stored; the files are replaced only once
-      all of them are complete.
+      written when a solve cannot be stored, when DIR/db is read-only, or
+      while another pack into DIR runs; the files are replaced only once all
+      of them are complete.
   unpack DEST_DIR [--root DIR] [--bytes]
       Write the solves of DIR/db as a source folder into DEST_DIR, which must
       be new or empty.

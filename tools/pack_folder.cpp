@@ -153,13 +153,30 @@ bool PackFolder::Lock(std::string& why)
     return true;
 }
 
+// A pack replaces db/ and removes the old folder's files, which a read-only db/ forbids. Rather
+// than fail half-way or leave the old database beside db/, the pack refuses before it writes
+// anything. Root, whom no mode stops, packs it and keeps its mode.
+bool PackFolder::RefuseReadOnlyDatabase(std::string& why) const
+{
+    const std::string name =
+        database::EntryNameIgnoringCase(rootFolder_.get(), database::kDatabaseDir);
+    const FileHandle db = OpenFolder(rootFolder_.get(), name);
+    if (!db || ::faccessat(db.get(), ".", W_OK, AT_EACCESS) == 0 || errno != EACCES) {
+        return false;
+    }
+    why = "cannot pack into " + (root_ / name).string() +
+          ": the folder is read-only; make it writable (chmod u+w) to pack into it";
+    return true;
+}
+
 // What interrupted packs of this user left beside db/, made good. While this pack holds the lock
 // no other one runs here, so every such entry is left over; without the lock, those whose pack
 // no longer runs. A db/ set aside and not replaced goes back in its place first. Then the
 // folders of the user's own in any of them go back into db/: a build folder holds them from
 // before an exchange that did not come, the old folder of a pack of an earlier version from
-// after one. The rest is removed. A folder of the user's whose name db/ has taken meanwhile
-// stays, with what holds it.
+// after one. The rest is removed, the folder made writable first, as a pack of an earlier version
+// left it read-only. A folder of the user's whose name db/ has taken meanwhile stays, with what
+// holds it.
 void PackFolder::MakeGoodLeftPacks() const
 {
     const int root = rootFolder_.get();
@@ -190,6 +207,7 @@ void PackFolder::MakeGoodLeftPacks() const
         if (!folder) {
             continue;
         }
+        ::fchmod(folder.get(), S_IRWXU);
         for (const std::string& entry : EntriesOf(folder.get())) {
             if (db && IsFolder(folder.get(), entry)) {
                 RenameWithoutReplacing(folder.get(), entry, db.get(), entry);
@@ -216,7 +234,7 @@ bool PackFolder::Open(std::string& why)
         return false;
     }
     MakeGoodLeftPacks();
-    if (!Step("create folder", why)) {
+    if (RefuseReadOnlyDatabase(why) || !Step("create folder", why)) {
         return false;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {

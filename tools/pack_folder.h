@@ -46,7 +46,9 @@ public:
     PackFolder& operator=(const PackFolder&) = delete;
 
     // Makes `root` if it is missing and the build folder in it. False with the reason in `why`,
-    // writing nothing, when another pack works in `root`.
+    // writing nothing: when another pack works in `root`, or when db/ is read-only (a pack
+    // replaces the folder and removes its files, which its mode forbids; mode 0555, as a copy from
+    // a disc leaves it).
     bool Open(std::string& why);
     // Creates the file `name` in the build folder for writing. Invalid, with the reason, when it
     // cannot be created or the step hook fails it.
@@ -66,6 +68,7 @@ public:
 private:
     bool Step(std::string_view name, std::string& why) const;
     bool Lock(std::string& why);
+    bool RefuseReadOnlyDatabase(std::string& why) const;
     void MakeGoodLeftPacks() const;
     bool PutInPlace(const std::string& db, bool replacing, std::string& oldName,
                     std::string& why) const;

@@ -1,5 +1,6 @@
 // pack on folders beyond a plain local disk: a file system in user space (bindfs), which, like
-// network file systems, cannot exchange two names in one step.
+// network file systems, cannot exchange two names in one step, and a database folder made
+// read-only, packed by its owner.
 #include "database/collections.h"
 #include "database_packer.h"
 #include "fixture_database.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -240,6 +242,96 @@ TEST(PackMediaTest, PacksIntoAFileSystemWithoutExchange)
         EXPECT_TRUE(database::CheckDatabaseFiles(view));
         EXPECT_EQ(NamesIn(view), std::set<std::string>{"db"});
         EXPECT_EQ(c.oldDatabase, HoldsOwnFolder(view / "db"));
+    }
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr int kNoUserToRunAs = 99;
+
+// The user the permission binds: the one running the test, or nobody when that is root, whom a
+// folder's mode does not stop. The folder and all in it are given to nobody then.
+void GiveToNobody(const std::filesystem::path& folder)
+{
+    if (::geteuid() != 0) {
+        return;
+    }
+    ::lchown(folder.c_str(), kNobody, kNobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        ::lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+}
+
+// A database folder made read-only (mode 0555, as a copy from a disc leaves it), packed by its
+// owner: the pack refuses it with a reason and ends with 1, and writes nothing, neither in db/
+// nor beside it; the folder keeps its mode and everything in it.
+TEST(PackMediaTest, ReadOnlyDatabaseFolderIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        std::string name;
+        bool ownFile;
+        bool ownFolder;
+    };
+    const std::vector<Case> cases{
+        {"database files alone", false, false},
+        {"with a file of one's own", true, false},
+        {"with a folder of one's own", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FixtureDatabase fixture;
+        const std::filesystem::path root = fixture.Root() / "owner";
+        Diagnostics diagnostics;
+        ASSERT_TRUE(PackDatabase(OldSource(), root, diagnostics));
+        ASSERT_TRUE(WriteSourceLayout(NewSource(), root / "src", false, diagnostics));
+        if (c.ownFile) {
+            WriteFileBytes(root / "db" / "walkthrough-notes.txt", "mine");
+        }
+        if (c.ownFolder) {
+            WriteOwnFolder(root / "db");
+        }
+        GiveToNobody(root);
+        std::filesystem::permissions(root / "db", std::filesystem::perms(0555));
+        const auto before = FilesIn(root / "db");
+        const auto rootBefore = NamesIn(root);
+
+        std::array<int, 2> said{};
+        ASSERT_EQ(::pipe(said.data()), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(said[0]);
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                                     ::setuid(kNobody) != 0)) {
+                ::_exit(kNoUserToRunAs);
+            }
+            const ToolRun run = RunInProcess(root, {"pack", "src"});
+            std::string why;
+            WriteAll(said[1], run.err, why);
+            ::_exit(run.exitCode);
+        }
+        ::close(said[1]);
+        std::string err;
+        std::array<char, 512> chunk{};
+        for (ssize_t got = 0; (got = ::read(said[0], chunk.data(), chunk.size())) > 0;) {
+            err.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+        ::close(said[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const auto after = FilesIn(root / "db");
+        const auto mode = std::filesystem::status(root / "db").permissions();
+        std::filesystem::permissions(root / "db", std::filesystem::perms(0755));
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoUserToRunAs) {
+            GTEST_SKIP() << "no user to run as whom a folder's mode binds";
+        }
+
+        EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+        EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+        EXPECT_TRUE(after == before) << "db/ changed";
+        EXPECT_EQ(mode, std::filesystem::perms(0555));
+        EXPECT_EQ(NamesIn(root), rootBefore);
+        EXPECT_EQ(c.ownFolder, HoldsOwnFolder(root / "db"));
     }
 }
 
