@@ -82,8 +82,13 @@ public:
                     Qt::QueuedConnection);
             }
         } else if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-            if (auto* window = qobject_cast<QWindow*>(watched))
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                // The compositor may put a window in a screen-filling state unasked, by a command
+                // of its own (full screen, maximise); that is answered as the window's own request.
+                if (!window->property(kFixedSizeProperty).isValid())
+                    LetOutOfFixedSize(window, window->windowState());
                 FollowCompositorState(window);
+            }
         }
         return false;
     }

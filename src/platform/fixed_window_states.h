@@ -11,8 +11,10 @@ namespace orvane::platform
 //
 // A fixed window that is asked to maximise is let out of its fixed size until the compositor's
 // answer has been taken, so the answer is honoured at the size given; at once the window asks to
-// be restored, and once restored it is fixed at its own size again. Call once the application
-// object exists; calling again, or on another platform, does nothing.
+// be restored, and once restored it is fixed at its own size again. A window the compositor makes
+// full screen or maximises of its own accord (a command of the compositor's) is restored so too,
+// rather than left at its fixed size in the middle of a screen it does not fill. Call once the
+// application object exists; calling again, or on another platform, does nothing.
 void KeepFixedWindowsUnmaximized();
 
 } // namespace orvane::platform

@@ -63,6 +63,7 @@ bool TextBox::SetText(const QString& text)
     if (text.size() > capacity_)
         return false;
     text_ = text;
+    setCenterOnScroll(false);
     setPlainText(DocumentText(text_, lineEndCarriageReturns_));
     return true;
 }
@@ -150,10 +151,43 @@ int TextBox::FirstShownLine() const
     return verticalScrollBar()->value();
 }
 
-// The text is not wrapped, so the vertical scroll bar counts lines.
-void TextBox::ScrollSelectionToTop()
+// The text is not wrapped, so the vertical scroll bar counts lines, each one line spacing high.
+// Scrolled to N, the text shows its line N first; a line can be put on the shown row R by
+// scrolling to its number less R, which takes it past the text's end when it lies on the last
+// page: the box is then set to scroll on past the end (as it does to centre a line), which lets
+// the scroll bar reach the last line.
+bool TextBox::ScrollSelectionClearOf(int coveredTop, int coveredBottom)
 {
-    verticalScrollBar()->setValue(SelectionLine());
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return false;
+    const QRectF shownFirst = blockBoundingGeometry(first).translated(contentOffset());
+    const int spacing = qRound(shownFirst.height());
+    const int top = qRound(shownFirst.top());
+    if (spacing <= 0)
+        return false;
+    const int rows = std::max(0, (viewport()->height() - top) / spacing);
+    const int line = SelectionLine();
+    const auto clear = [&](int row) {
+        const int rowTop = top + row * spacing;
+        return rowTop + spacing - 1 < coveredTop || rowTop > coveredBottom;
+    };
+    // The first row shown when it is clear; else the first clear row under the covered ones. A
+    // line near the start of the text can only be shown as far down as its own number.
+    int row = 0;
+    while (row < rows && !clear(row))
+        ++row;
+    if (row >= rows || row > line)
+        return false;
+    QScrollBar* const bar = verticalScrollBar();
+    const int before = bar->value();
+    if (line - row > bar->maximum())
+        setCenterOnScroll(true);
+    bar->setValue(line - row);
+    if (bar->value() == line - row)
+        return true;
+    bar->setValue(before);
+    return false;
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const

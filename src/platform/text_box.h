@@ -45,9 +45,13 @@ public:
     // Where the selection is shown, in screen coordinates: the lines it spans, from its first
     // character to its last on one line, across the visible text where it spans several.
     QRect SelectionScreenRect() const;
-    // Scrolls the text so that the line the selection starts on is the first one shown, as far as
-    // the text reaches.
-    void ScrollSelectionToTop();
+    // Scrolls the text so that the line the selection starts on is shown clear of the rows from
+    // `coveredTop` to `coveredBottom` (pixels of the shown text, from its top; a window lies over
+    // them): on the first line shown where that is clear, else on the first clear line under the
+    // covered rows. The text may scroll past its end for it, so that a line of the last page can
+    // be the first one shown too; it may do so until its text is replaced. False, with the text
+    // scrolled as it was, when no line shown is clear or the line cannot be brought to one.
+    bool ScrollSelectionClearOf(int coveredTop, int coveredBottom);
     // The first line shown, counted from 0.
     int FirstShownLine() const;
     // The line the selection starts on, counted from 0.

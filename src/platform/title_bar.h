@@ -21,4 +21,12 @@ namespace orvane::platform
 // served by the same width, as it cannot be asked what it needs.
 int CaptionRoomWidth(const QWidget& window, const QString& caption);
 
+// Keeps a window's caption, however long, readable in a title bar the toolkit draws (on a Wayland
+// compositor that leaves the frame to the program): the bar centres the caption and cuts it off at
+// both ends where it is wider than the room above, losing its start. The window system is given
+// the caption cut at its end to what the bar shows, ended with "…", while the window's own caption
+// (what the program and screen readers read) stays whole. Where the compositor draws the bar, or
+// under X, the caption goes as it is: the bar there cuts it itself.
+void KeepCaptionInTitleBar(QWidget& window);
+
 } // namespace orvane::platform

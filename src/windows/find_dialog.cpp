@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace orvane::windows
 {
@@ -80,6 +81,33 @@ QString LineHolding(const QString& text, qsizetype index)
         --end;
     }
     return text.mid(start, end - start);
+}
+
+// The rows of the viewer's shown text that the dialog lies over, in pixels from the text's top;
+// none (bottom above top) where it lies beside the text. Under X the window manager reports where
+// the dialog's frame lies. A Wayland compositor tells a program nothing of where its windows lie:
+// it places the dialog, which belongs to the viewer, centred over the viewer, and both frames
+// have the same title bar, so the dialog is taken to lie from the middle of the viewer up and
+// down by half its frame. The toolkit knows the bar's height where it draws the bar; where the
+// compositor draws it, the bar is taken to be as high as the dialog, which puts the covered rows
+// higher than they can be.
+std::pair<int, int> CoveredRows(const QWidget& dialog, const QWidget& viewer, const QWidget& shown,
+                                bool placedByCompositor)
+{
+    if (placedByCompositor) {
+        const QWindow* const window = dialog.windowHandle();
+        const QMargins margins = window != nullptr ? window->frameMargins() : QMargins();
+        const int titleBar = margins.top() > 0 ? margins.top() : dialog.height();
+        const int textTop = shown.mapTo(&viewer, QPoint(0, 0)).y();
+        const int top = (viewer.height() - dialog.height()) / 2 - titleBar - textTop;
+        return {top, top + titleBar + dialog.height() + margins.bottom() - 1};
+    }
+    const QRect frame = dialog.frameGeometry();
+    const QRect text(shown.mapToGlobal(QPoint(0, 0)), shown.size());
+    if (frame.right() < text.left() || frame.left() > text.right()) {
+        return {0, -1};
+    }
+    return {frame.top() - text.top(), frame.bottom() - text.top()};
 }
 
 } // namespace
@@ -153,20 +181,35 @@ void Form8::Combo1_KeyPress(int code)
     Combo1->setFocus();
 }
 
-// A dialog over the match it has just selected moves out of its way, as little as it takes: to
-// just below the match where the screen has room for it there, else to just above it. Where the
-// program can neither know nor choose where its windows lie (a Wayland compositor places them,
-// a dialog mostly over the middle of the window it belongs to), the viewer's text is scrolled
-// instead, so that the match is on its first line shown.
+// The match is kept clear of the dialog. The viewer's text is scrolled so that the match is on
+// the first line shown where the dialog does not lie over that line, else on the first line under
+// the dialog: the text moves, not the windows, as a window manager may refuse to move a window
+// (and a Wayland compositor places every window itself). Where the compositor places the dialog
+// the match is always scrolled so, whether or not it looked clear. Only where no line shown is
+// clear of the dialog does the dialog move out of the match's way, as little as it takes: to just
+// below the match where the screen has room for it there, else to just above it.
 void Form8::StepAsideFrom(const QRect& match)
 {
-    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
-        Form3::Instance().Text1->ScrollSelectionToTop();
+    const bool placedByCompositor =
+        QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    Form3& viewer = Form3::Instance();
+    const QWidget& shown = *viewer.Text1->viewport();
+    if (!isVisible()) {
+        return;
+    }
+    const auto [coveredTop, coveredBottom] = CoveredRows(*this, viewer, shown, placedByCompositor);
+    const int matchTop = match.top() - shown.mapToGlobal(QPoint(0, 0)).y();
+    const bool covered = coveredTop <= coveredBottom && matchTop <= coveredBottom &&
+                         matchTop + match.height() - 1 >= coveredTop;
+    if (!placedByCompositor && !covered) {
+        return;
+    }
+    if (viewer.Text1->ScrollSelectionClearOf(coveredTop, coveredBottom) || placedByCompositor) {
         return;
     }
     const QWindow* const window = windowHandle();
     const QScreen* const shownOn = screen();
-    if (window == nullptr || shownOn == nullptr || !isVisible()) {
+    if (window == nullptr || shownOn == nullptr) {
         return;
     }
     // The frame as the window manager has drawn it, measured afresh.

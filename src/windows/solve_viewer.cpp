@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/text_box.h"
+#include "platform/title_bar.h"
 #include "platform/twips.h"
 #include "platform/window_manager.h"
 #include "windows/artwork.h"
@@ -124,6 +125,8 @@ Form3::Form3()
     // Fixed border: the window keeps the size of its client area.
     platform::PlaceWindowTwips(this, 675, 945, 9510, 5355);
     setFixedSize(size());
+    // Its caption is a solve's title, which may be long.
+    platform::KeepCaptionInTitleBar(*this);
 
     // The bar lies over the status line until Print hides it.
     ProgressBar1->raise();

@@ -18,13 +18,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 using orvane::database::CollectionId;
@@ -102,6 +105,9 @@ private slots:
     void captionsFitTheTitleBar_data();
     void captionsFitTheTitleBar();
     void messageBoxFitsItsCaption();
+    void longCaptionIsCutWithAnEllipsis();
+    void fullScreenByTheCompositorIsUndone();
+    void foundMatchIsOnTheFirstLineShown_data();
     void foundMatchIsOnTheFirstLineShown();
 };
 
@@ -237,17 +243,111 @@ void WaylandDesktopTest::messageBoxFitsItsCaption()
                  TitleBarNeeds(u"Orvane '97"_s))));
 }
 
-// The compositor places the find dialog, mostly over the middle of the viewer: a match found far
-// down the text is scrolled to the first line shown, clear of it, rather than just into view at
-// the bottom.
-void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown()
+// A solve's title far longer than the viewer's title bar. Where the toolkit draws the bar
+// (weston), which centres the caption and cuts it at both ends, the window system is given its
+// start, cut to the bar's room with "…"; a compositor that draws its own bar (sway) is given it
+// whole. The window's own caption stays whole.
+void WaylandDesktopTest::longCaptionIsCutWithAnEllipsis()
 {
     WindowTestScope scope;
-    std::string text;
-    for (int line = 0; line < 60; ++line) {
-        text += (line == 40 ? "Wind the hourglass." : "Walk on.") + std::string("\r\n");
+    const std::string title = "Archive Knights II: The Signet Ring on the Mirror, the Long "
+                              "Road Through the Hollow Mountains and Back Again, Complete";
+    scope.Database().AddSolve(CollectionId::AtoK, title, BlankFilled("Solve of the long title"));
+    const QString caption = QString::fromStdString(title);
+    OpenTitle(caption, CollectionId::AtoK);
+    Form3& viewer = Form3::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer, kCompositorMs));
+    QCOMPARE(viewer.windowTitle(), caption);
+    QVERIFY(TitleBarNeeds(caption) > viewer.width());
+    const QWindow* handle = viewer.windowHandle();
+    if (qEnvironmentVariable("ORVANE_TEST_COMPOSITOR") != u"weston"_s) {
+        QCOMPARE(handle->title(), caption);
+        return;
     }
-    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled(text + "The end."));
+    QTRY_VERIFY2_WITH_TIMEOUT(handle->title().endsWith(u'\u2026'), qPrintable(handle->title()),
+                              kCompositorMs);
+    const QString shown = handle->title();
+    QVERIFY2(caption.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY2(shown.size() > 20, qPrintable(shown));
+    QVERIFY2(TitleBarNeeds(shown) <= viewer.width(),
+             qPrintable(u"%1 pixels wide, \"%2\" needs %3"_s.arg(viewer.width())
+                            .arg(shown)
+                            .arg(TitleBarNeeds(shown))));
+}
+
+// The compositor makes the fixed viewer full screen by a command of its own (sway's `fullscreen`,
+// sent over its command socket): the viewer asks to be restored, as after a maximise, rather than
+// staying at its size alone on a black screen.
+void WaylandDesktopTest::fullScreenByTheCompositorIsUndone()
+{
+    if (qEnvironmentVariable("ORVANE_TEST_COMPOSITOR") != u"sway"_s) {
+        QSKIP("only sway takes commands from another program here");
+    }
+    const QStringList sockets = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                    .entryList({u"sway-ipc.*.sock"_s}, QDir::System);
+    QCOMPARE(sockets.size(), 1);
+    WindowTestScope scope;
+    EnterWithThreeTitles(scope);
+    DoubleClickTitle(0);
+    Form3& viewer = Form3::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer, kCompositorMs));
+    const QSize fixed = viewer.size();
+    QWindow* handle = viewer.windowHandle();
+    QList<Qt::WindowStates> answers;
+    handle->installEventFilter(new StateRecorder(handle, &answers));
+
+    // Sent until sway matches the viewer by its caption, which it may learn after the window
+    // is shown.
+    const auto fullScreen = [&sockets] {
+        QProcess command;
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        command.start(u"swaymsg"_s,
+                      {u"-s"_s,
+                       QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(sockets.first()),
+                       u"[title=\"^Alpha$\"] fullscreen enable"_s});
+        if (!command.waitForFinished(kCompositorMs)) {
+            qWarning("swaymsg did not end");
+            return false;
+        }
+        if (command.exitCode() != 0) {
+            qWarning("swaymsg: %s", command.readAll().constData());
+        }
+        return command.exitCode() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fullScreen(), kCompositorMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(answers.cbegin(), answers.cend(),
+                    [](Qt::WindowStates state) { return state.testFlag(Qt::WindowFullScreen); }),
+        kCompositorMs);
+    QTest::qWait(1500);
+    qWarning() << "DEBUGSTATES" << answers << viewer.size() << handle->windowStates();
+    QTRY_VERIFY_WITH_TIMEOUT(answers.last() == Qt::WindowNoState, kCompositorMs);
+    QCOMPARE(handle->windowStates(), Qt::WindowNoState);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.size(), fixed, kCompositorMs);
+    QCOMPARE(handle->maximumSize(), fixed);
+}
+
+void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("far down the text") << 40;
+    QTest::newRow("on the last page, which the text alone cannot scroll to the top") << 57;
+    QTest::newRow("on the last line") << 60;
+}
+
+// The compositor places the find dialog centred over the viewer, and the program cannot tell
+// where: a match is scrolled to the first line shown, above the dialog, also where the text
+// alone would not scroll that far (a match of the last page would lie under the dialog).
+void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown()
+{
+    QFETCH(int, line);
+    WindowTestScope scope;
+    std::string text;
+    for (int at = 0; at < 60; ++at) {
+        text += (at == line ? "Wind the hourglass." : "Walk on.") + std::string("\r\n");
+    }
+    text += line == 60 ? "Wind the hourglass." : "The end.";
+    scope.Database().AddSolve(CollectionId::AtoK, "Alpha", BlankFilled(text));
     OpenTitle(u"Alpha"_s, CollectionId::AtoK);
     Form3& viewer = Form3::Instance();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer, kCompositorMs));
@@ -259,8 +359,8 @@ void WaylandDesktopTest::foundMatchIsOnTheFirstLineShown()
     dialog.Combo1->SetText(u"hourglass"_s);
     dialog.Command1->click();
     QCOMPARE(viewer.Text1->SelText(), u"hourglass"_s);
-    QCOMPARE(viewer.Text1->SelectionLine(), 40);
-    QCOMPARE(viewer.Text1->FirstShownLine(), 40);
+    QCOMPARE(viewer.Text1->SelectionLine(), line);
+    QCOMPARE(viewer.Text1->FirstShownLine(), line);
 }
 
 QTEST_MAIN(WaylandDesktopTest)
