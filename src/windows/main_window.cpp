@@ -10,13 +10,16 @@
 #include "windows/solve_viewer.h"
 #include "windows/tab_strip.h"
 #include "windows/window_commands.h"
+#include "windows/window_focus.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 namespace orvane::windows
 {
@@ -211,6 +214,22 @@ void Form1::TabStrip1_Click(int index)
 void Form1::OpenSelectedTitle(database::CollectionId collection)
 {
     OpenTitle(CatalogueList(collection)->Text(), collection);
+}
+
+// The tie is read by the window manager when the window is shown, so it is made before that. It is
+// made under X alone, where window groups are.
+void KeepOverMainWindow(QWidget& window)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !Form1::Exists() ||
+        !Form1::Instance().isVisible() || &window == &Form1::Instance()) {
+        return;
+    }
+    window.winId();
+    QWindow* const handle = window.windowHandle();
+    QWindow* const owner = Form1::Instance().windowHandle();
+    if (handle != nullptr && owner != nullptr && handle->transientParent() == nullptr) {
+        handle->setTransientParent(owner);
+    }
 }
 
 } // namespace orvane::windows
