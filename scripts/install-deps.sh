@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev cups cups-client cups-bsd cups-filters poppler-utils
     fonts-dejavu-core fonts-liberation2
-    xvfb openbox icewm xdotool x11-utils
+    xvfb openbox icewm xfwm4 mutter xdotool x11-utils
     orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin
     valgrind
     bindfs fuse3

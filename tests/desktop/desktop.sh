@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # A desktop of its own for the desktop tests: an X server in memory (Xvfb) on a free display with
 # a window manager, both recorded in DIR and stopped by their process ids. The manager is openbox,
-# which draws only frames, or icewm, which also has a task bar and draws the buttons a window asks
-# for in its own way.
+# which draws only frames; icewm, which also has a task bar and draws the buttons a window asks
+# for in its own way; xfwm4, or mutter as an X window manager, which both stack a window that is
+# transient for its whole program above every other window of it. xfwm4 reads its settings through
+# a session bus, and mutter needs one: for them a session bus of its own (dbus-daemon) is started
+# first and stopped last, by its process id too.
 #
 #   desktop.sh start DIR [WIDTHxHEIGHT [MANAGER]]   start the server (default 1280x1024) and the
-#                                                   manager (openbox or icewm; default openbox)
+#                                                   manager (openbox, icewm, xfwm4 or mutter;
+#                                                   default openbox)
 #   desktop.sh stop DIR                             stop what `start` started
 #
 # `start` writes the display name to DIR/display. When the machine cannot run it (not root and
 # the tools are missing) it writes the reason to DIR/unavailable and succeeds, and the tests skip.
 set -euo pipefail
 
-usage="usage: $0 start|stop DIR [WIDTHxHEIGHT [openbox|icewm]]"
+usage="usage: $0 start|stop DIR [WIDTHxHEIGHT [openbox|icewm|xfwm4|mutter]]"
 [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 command=$1
 mkdir -p "$2"
@@ -20,7 +24,7 @@ dir=$(cd "$2" && pwd)
 size=${3:-1280x1024}
 manager=${4:-openbox}
 case $manager in
-openbox | icewm) ;;
+openbox | icewm | xfwm4 | mutter) ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 
@@ -30,7 +34,10 @@ esac
 stop_desktop() {
     stop_recorded "$dir/openbox.pid" openbox || true
     stop_recorded "$dir/icewm.pid" icewm || true
+    stop_recorded "$dir/xfwm4.pid" xfwm4 || true
+    stop_recorded "$dir/mutter.pid" mutter || true
     stop_recorded "$dir/Xvfb.pid" Xvfb || true
+    stop_recorded "$dir/dbus.pid" dbus-daemon || true
     rm -f "$dir/display"
 }
 
@@ -45,7 +52,9 @@ start_desktop() {
     rm -f "$dir/unavailable"
     stop_desktop # what an interrupted run left
     local missing=()
-    for tool in Xvfb:xvfb "$manager:$manager" xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
+    local tools=(Xvfb:xvfb "$manager:$manager" xdotool:xdotool xprop:x11-utils xwininfo:x11-utils)
+    case $manager in xfwm4 | mutter) tools+=(dbus-daemon:dbus-daemon) ;; esac
+    for tool in "${tools[@]}"; do
         command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -74,10 +83,24 @@ start_desktop() {
     # The manager's own defaults, not those of whoever runs the tests: an empty folder of settings,
     # and no session manager to register with.
     mkdir -p "$dir/config/icewm"
-    local run=(openbox --sm-disable)
-    [ "$manager" = icewm ] && run=(icewm --replace)
-    DISPLAY=$display XDG_CONFIG_HOME=$dir/config ICEWM_PRIVCFG=$dir/config/icewm \
-        SESSION_MANAGER='' "${run[@]}" </dev/null >"$dir/$manager.log" 2>&1 &
+    local run bus=()
+    case $manager in
+    openbox) run=(openbox --sm-disable) ;;
+    icewm) run=(icewm --replace) ;;
+    xfwm4) run=(xfwm4 --replace --compositor=off --sm-client-disable) ;;
+    mutter) run=(mutter --x11 --replace --sm-disable) ;;
+    esac
+    case $manager in
+    xfwm4 | mutter)
+        dbus-daemon --session --fork --nopidfile --print-pid=3 --print-address=4 \
+            3>"$dir/dbus.pid" 4>"$dir/dbus.address" </dev/null >"$dir/dbus.log" 2>&1 ||
+            fail "the session bus did not start"
+        bus=(DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$dir/dbus.address")")
+        ;;
+    esac
+    env DISPLAY="$display" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
+        XDG_CACHE_HOME="$dir/cache" ICEWM_PRIVCFG="$dir/config/icewm" SESSION_MANAGER='' \
+        "${bus[@]}" "${run[@]}" </dev/null >"$dir/$manager.log" 2>&1 &
     echo $! >"$dir/$manager.pid"
     for _ in $(seq 300); do
         DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&

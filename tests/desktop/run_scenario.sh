@@ -72,9 +72,14 @@ trim() {
 
 # The program's managed windows, bottom to top, as "id role" lines.
 program_windows() {
-    local ids id props pid role
+    local ids clients id props pid role
+    # xfwm4 writes the stacking list only once it has stacked two windows: until then the list of
+    # its windows stands in for it. A window the manager has let go of is in that list no more.
+    clients=" $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*window id # //p' | tr -d ',') "
     ids=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*window id # //p' | tr ',' ' ')
+    [ -n "$ids" ] || ids=$clients
     for id in $ids; do
+        [[ $clients == *" $id "* ]] || continue
         props=$(xprop -id "$id" _NET_WM_PID WM_WINDOW_ROLE 2>/dev/null) || continue
         pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
         [ "$pid" = "$app" ] || continue
@@ -119,7 +124,8 @@ window_marks() {
 observe() {
     local windows active_id
     windows=$(program_windows)
-    active_id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')
+    # The active window is the property's first value (xfwm4 writes a second one, none).
+    active_id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \([^,]*\).*/\1/p')
     active=$(awk -v id="$active_id" '$1 == id { print $2 }' <<<"$windows")
     active=${active:--}
     stacking=$(awk '{ print $2 }' <<<"$windows" | xargs)
