@@ -233,8 +233,8 @@ void AnsiTextTest::indexOfIgnoringCaseAgreesWithFoldedTexts()
 }
 
 // The byte folding of the core, which the text search uses, is the toolkit's folding of each
-// byte's character, kept as a byte: a byte whose folded character is outside the code page (the
-// micro sign) stays itself. The sorted order reads the same table.
+// byte's character, kept as a byte: the one byte whose folded character is outside the code page,
+// the micro sign, stays itself. The sorted order reads the same table.
 void AnsiTextTest::byteFoldingAgreesWithTheToolkitForEveryByte()
 {
     for (int byte = 0; byte < 256; ++byte) {
@@ -242,6 +242,7 @@ void AnsiTextTest::byteFoldingAgreesWithTheToolkitForEveryByte()
         const char16_t folded = FoldCaseChar(character[0].unicode());
         char expected = 0;
         if (!EncodeAnsi(QStringView(&folded, 1), &expected)) {
+            QCOMPARE(byte, 0xB5);
             expected = static_cast<char>(byte);
         }
         QCOMPARE(orvane::database::kAnsiFold[static_cast<std::size_t>(byte)],
