@@ -15,8 +15,9 @@ namespace
 constexpr std::size_t kLanes = 32;
 using Lanes = unsigned char __attribute__((vector_size(kLanes)));
 
-// The bytes that fold to the byte `folded` is the folded form of: it and, for a letter, its
-// capital. Matching case, the byte alone (twice).
+// The bytes that fold to `byte`, a byte of the folded pattern: the byte itself and, for a small
+// letter, its capital; the byte twice when nothing else folds to it. Matching case, the byte
+// alone (twice).
 std::array<unsigned char, 2> KeysOf(unsigned char byte, bool matchCase)
 {
     if (matchCase) {
@@ -34,9 +35,9 @@ std::array<unsigned char, 2> KeysOf(unsigned char byte, bool matchCase)
     return keys;
 }
 
-// The positions from `from` up to `end` (exclusive, with end + last bytes readable) whose byte
-// and the byte `last` further on agree with the keys; bit i of each 32-bit word of the result
-// says position from + i. Returns the first candidate position, or `end` for none.
+// The first position from `from` up to `end` (exclusive; the bytes up to end + last are
+// readable) whose byte agrees with one of `firstKeys` and whose byte `last` further on agrees
+// with one of `lastKeys`: a candidate for a match, to be compared whole. `end` for none.
 ORVANE_VECTOR_CLONES std::size_t NextCandidate(const unsigned char* text, std::size_t from,
                                                std::size_t end, std::size_t last,
                                                std::array<unsigned char, 2> firstKeys,

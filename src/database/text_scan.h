@@ -4,13 +4,14 @@
 // (ansi_fold.h) or matched exactly.
 //
 // The scan is a first-and-last-byte vector search: for 32 positions at a time it compares the
-// byte at each position with the keys of the pattern's first byte, and the byte n - 1 further on
-// with the keys of its last byte, and only a position where both agree is compared whole. Ignoring
-// case, every byte folds together with at most one other byte (a capital and its small letter),
-// so each end of the pattern has two keys, the two-key search; matching case, the two keys are
-// the same byte. The loop is built once for 32-byte vector instructions and once for the rest,
-// chosen when the program starts, as the descrambler is. FindPlain is the plain twin the fuzz
-// target holds it against.
+// byte at each position with the keys of the pattern's first byte, and the byte as far on as the
+// pattern's last byte lies from its first with the keys of that last byte, and only a position
+// where both agree is compared whole, one candidate position at a time. Ignoring case, every byte
+// folds together with at most one other byte (a capital and its small letter), so each end of the
+// pattern has two keys, the two-key search; matching case, the two keys are the same byte. The
+// loop is built once for 32-byte vector instructions and once for the rest, chosen when the
+// program starts, as the descrambler is. FindPlain is the plain twin the fuzz target holds it
+// against.
 
 #include <array>
 #include <cstddef>
