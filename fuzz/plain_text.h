@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// Plain versions of the platform's text routines, written for clarity alone, for the differential
+// Plain versions of the catalogue's text routines, written for clarity alone, for the differential
 // fuzz targets to hold the fast ones against.
 namespace orvane::fuzz
 {
