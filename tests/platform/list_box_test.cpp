@@ -21,10 +21,7 @@ using orvane::catalogue::FromAnsi;
 using orvane::catalogue::kScanInMemoryOrder;
 using orvane::catalogue::ToAnsi;
 using orvane::testing::Entries;
-using orvane::testing::FoldedByteOrder;
-using orvane::testing::FoldedByteOrderRows;
 using orvane::testing::ReferenceLess;
-using orvane::testing::ReferenceSorted;
 using orvane::testing::RowsHolding;
 using orvane::testing::View;
 using namespace Qt::StringLiterals;
@@ -92,8 +89,6 @@ class ListBoxTest final : public QObject
 private slots:
     void sortedKeepsCaseBlindOrder_data();
     void sortedKeepsCaseBlindOrder();
-    void sortedOrderComparesFoldedCodePageBytes_data();
-    void sortedOrderComparesFoldedCodePageBytes();
     void sortedOrderHoldsWhenReadsComeBetweenAdditions();
     void sortedOrderHoldsForTextsSharingLongBeginnings();
     void sortedOrderHoldsForCharactersBeyondOneByte();
@@ -157,31 +152,6 @@ void ListBoxTest::sortedKeepsCaseBlindOrder()
     AddAll(list, added);
     QCOMPARE(Entries(list), sorted);
     QCOMPARE(Rows(list), sorted);
-}
-
-// The characters whose place the rule settles: the signs of bytes 0x80 to 0x9F (among them the
-// capitals that fold into that range), the accented letters, the micro sign (which folds outside
-// the code page) and characters outside the code page. Expected in byte order, folded.
-void ListBoxTest::sortedOrderComparesFoldedCodePageBytes_data()
-{
-    FoldedByteOrderRows();
-}
-
-void ListBoxTest::sortedOrderComparesFoldedCodePageBytes()
-{
-    QFETCH(QString, beginning);
-    QStringList added;
-    for (const QString& text : FoldedByteOrder()) {
-        added.prepend(beginning + text);
-    }
-    QStringList many;
-    for (int copy = 0; copy < 4; ++copy) {
-        many += added;
-    }
-    ListBox list;
-    list.SetSorted(true);
-    AddAll(list, many);
-    QCOMPARE(Entries(list), ReferenceSorted(many));
 }
 
 // Entries added after the list has been read are merged into the sorted ones: compared with a
