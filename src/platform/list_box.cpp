@@ -38,11 +38,6 @@ void ListBox::AddItem(const QString& item)
     model_->Append(item);
 }
 
-void ListBox::AddAnsiItem(std::string_view item)
-{
-    model_->AppendAnsi(item);
-}
-
 void ListBox::AddItemsOf(const ListBox& from, std::span<const int> indexes)
 {
     from.model_->Publish();
@@ -52,11 +47,6 @@ void ListBox::AddItemsOf(const ListBox& from, std::span<const int> indexes)
 void ListBox::TakeAnsiItems(catalogue::TitleStore&& items)
 {
     model_->TakeTitles(std::move(items));
-}
-
-void ListBox::ReserveAnsiItems(std::size_t items, std::size_t bytes)
-{
-    model_->ReserveRoom(items, bytes);
 }
 
 void ListBox::ShowRows(int count, std::function<QString(int row)> text)

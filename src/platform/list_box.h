@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <span>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,8 +39,6 @@ public:
     bool Sorted() const;
 
     void AddItem(const QString& item);
-    // AddItem of the text of Windows-1252 bytes (FromAnsi), without making a QString of it.
-    void AddAnsiItem(std::string_view item);
     // AddItem of the entries of `from` at `indexes`, in that order (AddItem(from.List(i)) for
     // each), copied as `from` keeps them.
     void AddItemsOf(const ListBox& from, std::span<const int> indexes);
@@ -52,12 +49,10 @@ public:
     // Rows made as they are shown: `count` rows whose texts `text` gives, in place of entries kept,
     // until Clear (ListBoxModel::ShowRows). AddItem is not called meanwhile.
     void ShowRows(int count, std::function<QString(int row)> text);
-    // Room for `items` more entries of Windows-1252 text of `bytes` bytes in all, taken at once
-    // (only the part written is ever touched); more entries than that still fit.
-    void ReserveAnsiItems(std::size_t items, std::size_t bytes);
-    // Gives back to the system what the entries added since did not take of that room (the rest of
-    // the huge page the last of them lies in). It is given back anyway when the entries are first
-    // shown; a caller that fills several lists gives it back for all before one is sorted.
+    // Gives back to the system what the entries did not take of the room reserved in a store taken
+    // whole (the rest of the huge page the last of them lies in). It is given back anyway when the
+    // entries are first shown; a caller that fills several lists gives it back for all before one
+    // is sorted.
     void GiveBackUnusedRoom();
     // Empties the list; the entries added next are shown from the first row.
     void Clear();

@@ -26,12 +26,6 @@ void ListBoxModel::Append(const QString& text)
     Added();
 }
 
-void ListBoxModel::AppendAnsi(std::string_view bytes)
-{
-    titles_.AppendAnsi(bytes);
-    Added();
-}
-
 void ListBoxModel::AppendRowsOf(const ListBoxModel& from, std::span<const int> rows)
 {
     titles_.AppendRowsOf(from.titles_, rows);
@@ -61,11 +55,6 @@ void ListBoxModel::ShowRows(int count, std::function<QString(int row)> text)
     rowCount_ = rowText_ ? std::max(count, 0) : 0;
     published_ = rowCount_;
     endResetModel();
-}
-
-void ListBoxModel::ReserveRoom(std::size_t count, std::size_t bytes)
-{
-    titles_.ReserveRoom(count, bytes);
 }
 
 void ListBoxModel::Added()

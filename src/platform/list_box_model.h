@@ -29,8 +29,6 @@ public:
     bool Sorted() const { return sorted_; }
 
     void Append(const QString& text);
-    // Appends the entry of Windows-1252 bytes `bytes` (as Append(FromAnsi(bytes)) would).
-    void AppendAnsi(std::string_view bytes);
     // Appends the entries of `from` at `rows` (of its view; call its Publish first), in that
     // order, copied as they are kept there, without making text of them.
     void AppendRowsOf(const ListBoxModel& from, std::span<const int> rows);
@@ -40,8 +38,6 @@ public:
     // gives, until Clear. For a list of what its owner keeps anyway (a search's results), which
     // then costs nothing per row. No entries are added meanwhile.
     void ShowRows(int count, std::function<QString(int row)> text);
-    // Takes room for `count` more entries and `bytes` more bytes of text in one piece each.
-    void ReserveRoom(std::size_t count, std::size_t bytes);
     void GiveBackUnusedRoom() { titles_.ReleaseUnusedRoom(); }
     void Clear();
     // All entries, shown or not yet shown.

@@ -56,8 +56,10 @@ void ListBoxModelTest::fillSortAndClearKeepTheModelConsistent()
     for (const QString& text : first) {
         model.Append(text);
     }
-    model.AppendAnsi("\xC9"
+    orvane::catalogue::TitleStore store;
+    store.AppendAnsi("\xC9"
                      "cole");
+    model.TakeTitles(std::move(store));
     QStringList added = first;
     added.append(u"\u00C9cole"_s);
     QCOMPARE(model.rowCount(), 0); // shown once published
@@ -91,11 +93,13 @@ void ListBoxModelTest::aMillionRowsArriveAndSortAtOnce()
     ListBoxModel model(nullptr);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.SetSorted(true);
-    model.ReserveRoom(kRows, std::size_t{kRows} * 12);
+    orvane::catalogue::TitleStore store;
+    store.ReserveRoom(kRows, std::size_t{kRows} * 12);
     for (int i = kRows - 1; i >= 0; --i) {
-        model.AppendAnsi(
+        store.AppendAnsi(
             QStringLiteral("Title %1").arg(i, 7, 10, QChar(u'0')).toLatin1().toStdString());
     }
+    model.TakeTitles(std::move(store));
     model.Publish();
     QCOMPARE(model.rowCount(), kRows);
     QCOMPARE(model.index(0).data().toString(), u"Title 0000000"_s);

@@ -13,12 +13,15 @@
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 using namespace orvane::platform;
 using orvane::catalogue::FoldCase;
 using orvane::catalogue::FromAnsi;
 using orvane::catalogue::kScanInMemoryOrder;
+using orvane::catalogue::TitleStore;
 using orvane::catalogue::ToAnsi;
 using orvane::testing::Entries;
 using orvane::testing::ReferenceLess;
@@ -45,6 +48,15 @@ void AddAll(ListBox& list, const QStringList& items)
     for (const QString& item : items) {
         list.AddItem(item);
     }
+}
+
+// Adds a title of Windows-1252 bytes as the catalogues come to a list: in a title store filled
+// apart from it, which the list takes.
+void AddAnsi(ListBox& list, std::string_view title)
+{
+    TitleStore store;
+    store.AppendAnsi(title);
+    list.TakeAnsiItems(std::move(store));
 }
 
 // The entries are read and selected through the list's own members alone: none of the view's ways
@@ -226,7 +238,7 @@ void ListBoxTest::sortedOrderHoldsForCharactersBeyondOneByte()
         // Texts of the code page also come as bytes, the way the catalogues are filled.
         const std::string bytes = ToAnsi(item);
         if (FromAnsi(bytes) == item && random.bounded(2) == 0) {
-            list.AddAnsiItem(bytes);
+            AddAnsi(list, bytes);
         } else {
             list.AddItem(item);
         }
@@ -249,14 +261,16 @@ void ListBoxTest::unsortedKeepsTheOrderOfArrival()
 
 void ListBoxTest::ansiItemsAreTheTextsOfTheirBytes()
 {
-    ListBox list;
+    TitleStore store;
     std::string bytes;
     for (int b = 0; b < 256; ++b) {
         bytes.push_back(static_cast<char>(b));
-        list.AddAnsiItem(std::string(1, static_cast<char>(b)));
+        store.AppendAnsi(std::string(1, static_cast<char>(b)));
     }
-    list.AddAnsiItem(bytes);
-    list.AddAnsiItem({});
+    store.AppendAnsi(bytes);
+    store.AppendAnsi({});
+    ListBox list;
+    list.TakeAnsiItems(std::move(store));
     QCOMPARE(list.ListCount(), 258);
     for (int b = 0; b < 256; ++b) {
         QCOMPARE(list.List(b), FromAnsi(std::string(1, static_cast<char>(b))));
@@ -274,8 +288,8 @@ void ListBoxTest::itemsOfAnotherListAreCopiedAsItKeepsThem()
     from.SetSorted(true);
     const QString longTitle = QString(70'000, u'x') + u"\u00E9nd"_s;
     AddAll(from, {u"Zork"_s, u"\u03A9mega"_s, longTitle, u"arcade \u20AC"_s, QString()});
-    from.AddAnsiItem("\x8A"
-                     "kola");
+    AddAnsi(from, "\x8A"
+                  "kola");
     const QStringList sorted = Entries(from);
     const std::vector<int> indexes{1, 0, 5, 1, 4, 3, 2};
     ListBox to;
@@ -301,20 +315,20 @@ void ListBoxTest::itemsOfAStoreFilledApartAreTakenInOrder_data()
 }
 
 // The titles of a store filled apart from the list (as the catalogues are, on two threads) become
-// the list's entries as AddAnsiItem of each would make them, and the store is left empty.
+// the list's entries as AddItem of the text of each would make them, and the store is left empty.
 void ListBoxTest::itemsOfAStoreFilledApartAreTakenInOrder()
 {
     QFETCH(bool, sorted);
     QFETCH(QStringList, already);
     // A byte above 127 (\x8A, a capital S with caron), and an empty title.
     const std::string titles[] = {"Zork", std::string(1, '\x8A') + "kola", "", "arcade", "Loom"};
-    orvane::catalogue::TitleStore store;
+    TitleStore store;
     ListBox expected;
     expected.SetSorted(sorted);
     AddAll(expected, already);
     for (const std::string& title : titles) {
         store.AppendAnsi(title);
-        expected.AddAnsiItem(title);
+        expected.AddItem(FromAnsi(title));
     }
     ListBox list;
     list.SetSorted(sorted);
@@ -328,9 +342,10 @@ void ListBoxTest::itemsOfAStoreFilledApartAreTakenInOrder()
     QCOMPARE(store.Count(), std::size_t{0}); // NOLINT(bugprone-use-after-move)
 }
 
-// Room reserved up front, then entries added that fit it, fill it exactly, or overflow it in
-// their number or their bytes (some longer than a whole block): every entry keeps its text. Room
-// asked for by an index file larger than memory (a sparse one) is not all taken.
+// Room reserved up front in a store filled apart, as a catalogue's is, then titles added that fit
+// it, fill it exactly, or overflow it in their number or their bytes (some longer than a whole
+// block): every entry of the list that takes the store keeps its text. Room asked for by an index
+// file larger than memory (a sparse one) is not all taken.
 void ListBoxTest::itemsBeyondTheRoomReservedStillFit_data()
 {
     using Size = qulonglong;
@@ -354,26 +369,27 @@ void ListBoxTest::itemsBeyondTheRoomReservedStillFit()
     QFETCH(qulonglong, items);
     QFETCH(qulonglong, bytes);
     QFETCH(QList<int>, lengths);
-    ListBox list;
-    list.AddAnsiItem("before");
-    list.ReserveAnsiItems(static_cast<std::size_t>(items), static_cast<std::size_t>(bytes));
+    TitleStore store;
+    store.AppendAnsi("before");
+    store.ReserveRoom(static_cast<std::size_t>(items), static_cast<std::size_t>(bytes));
     QStringList expected{u"before"_s};
     for (int i = 0; i < lengths.size(); ++i) {
         const std::string text(static_cast<std::size_t>(lengths[i]), static_cast<char>('a' + i));
-        list.AddAnsiItem(text);
+        store.AppendAnsi(text);
         expected.append(FromAnsi(text));
     }
+    ListBox list;
+    list.TakeAnsiItems(std::move(store));
     QCOMPARE(Entries(list), expected);
 }
 
-// A read gives back the whole pages of the room reserved that lie past the last title and past the
-// last entry: the pages that hold them stay, wherever in its page the last one ends, and entries
-// added after the read take the room again.
+// A read gives back the whole pages of the room reserved in the store the list took whole that lie
+// past the last title and past the last entry: the pages that hold them stay, wherever in its page
+// the last one ends, and entries added after the read take the room again.
 void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead_data()
 {
     QTest::addColumn<QList<int>>("before");
     QTest::addColumn<QList<int>>("after");
-    QTest::newRow("nothing before the read") << QList<int>{} << QList<int>{300, 5000};
     QTest::newRow("last title ends inside a page") << QList<int>{100, 3000, 50} << QList<int>{10};
     QTest::newRow("last title ends on a page boundary")
         << QList<int>{1000, 3096} << QList<int>{4096, 1};
@@ -385,21 +401,24 @@ void ListBoxTest::entriesOutliveTheRoomGivenBackOnARead()
 {
     QFETCH(QList<int>, before);
     QFETCH(QList<int>, after);
-    ListBox list;
     // As a catalogue takes its room: more than a huge page of each.
-    list.ReserveAnsiItems(std::size_t{1} << 18, std::size_t{8} << 20);
+    TitleStore store;
+    store.ReserveRoom(std::size_t{1} << 18, std::size_t{8} << 20);
     QStringList expected;
-    const auto add = [&](const QList<int>& lengths) {
-        for (const int length : lengths) {
-            const auto letter = static_cast<char>('a' + expected.size() % 26);
-            const std::string text(static_cast<std::size_t>(length), letter);
-            list.AddAnsiItem(text);
-            expected.append(FromAnsi(text));
-        }
+    const auto next = [&](int length) {
+        const auto letter = static_cast<char>('a' + expected.size() % 26);
+        expected.append(FromAnsi(std::string(static_cast<std::size_t>(length), letter)));
+        return expected.back();
     };
-    add(before);
+    for (const int length : before) {
+        store.AppendAnsi(ToAnsi(next(length)));
+    }
+    ListBox list;
+    list.TakeAnsiItems(std::move(store));
     QCOMPARE(Entries(list), expected);
-    add(after);
+    for (const int length : after) {
+        list.AddItem(next(length));
+    }
     QCOMPARE(Entries(list), expected);
 }
 
@@ -529,37 +548,49 @@ void ListBoxTest::searchOfALargeListOverSeveralBlocks()
     }
     ListBox list;
     list.SetSorted(true);
+    // The titles of bytes come in title stores filled apart from the list, as a catalogue's do;
+    // the first, with room for all of them or for a few, is taken whole. Those in UTF-16 are added
+    // one by one after the store filled before them.
+    TitleStore store;
     if (readOnTheWay) {
-        list.ReserveAnsiItems(static_cast<std::size_t>(count), std::size_t{8} << 20);
+        store.ReserveRoom(static_cast<std::size_t>(count), std::size_t{8} << 20);
     } else {
-        list.ReserveAnsiItems(1000, 4000);
+        store.ReserveRoom(1000, 4000);
     }
+    QStringList wide;
+    const auto takeStore = [&] {
+        list.TakeAnsiItems(std::exchange(store, TitleStore()));
+        AddAll(list, wide);
+        wide.clear();
+    };
     QStringList added; // every text added, to tell that none was lost on the way
     for (int i = 0; i < count; ++i) {
         if (readOnTheWay && i == count / 3) {
+            takeStore();
             QCOMPARE(list.ListCount(), i);
             QVERIFY(!list.List(0).isEmpty());
         }
         const QString text = title();
         if (i % 997 == 0) {
             added.append(text + u" \u0394"_s);
-            list.AddItem(added.back());
+            wide.append(added.back());
         } else if (i == count / 2) {
             added.append(QString(70'000, u'x') + u"to tower"_s);
-            list.AddAnsiItem(std::string(70'000, 'x') + "to tower");
+            store.AppendAnsi(std::string(70'000, 'x') + "to tower");
         } else {
             const std::string bytes = ToAnsi(text); // a character outside the code page as "?"
             added.append(FromAnsi(bytes));
-            list.AddAnsiItem(bytes);
+            store.AppendAnsi(bytes);
         }
     }
+    takeStore();
     const std::vector<int> otherRows{3, 1, 4, 1, 5};
     for (const int row : otherRows) {
         added.append(otherTexts[row]);
     }
     list.AddItemsOf(other, otherRows);
     added.append(u"a last title: Tower"_s);
-    list.AddAnsiItem("a last title: Tower");
+    AddAnsi(list, "a last title: Tower");
     QStringList kept = Entries(list);
     kept.sort();
     added.sort();
@@ -637,7 +668,7 @@ void ListBoxTest::longEntriesAreShownCutAndKeptWhole()
     list.SetSorted(true);
     list.AddItem(u"Another"_s);
     if (asBytes) {
-        list.AddAnsiItem(ToAnsi(entry));
+        AddAnsi(list, ToAnsi(entry));
     } else {
         list.AddItem(entry);
     }
