@@ -56,36 +56,45 @@ std::chrono::milliseconds g_printDeadline = kPrintDeadline;
 // The print system's library, loaded at the first print rather than with the program: it brings a
 // score of libraries of its own (encryption, Kerberos, service discovery) that every start would
 // otherwise map and bind, whether the program prints or not.
+//
+// The functions taken from it, each as X(member, function): one list (an X macro) for the members
+// that hold them and for the look-ups that find them by name.
+#define ORVANE_PRINT_SYSTEM_FUNCTIONS(X)                                                           \
+    X(server, cupsServer)                                                                          \
+    X(port, ippPort)                                                                               \
+    X(encryption, cupsEncryption)                                                                  \
+    X(setServer, cupsSetServer)                                                                    \
+    X(setPort, ippSetPort)                                                                         \
+    X(setEncryption, cupsSetEncryption)                                                            \
+    X(lastError, cupsLastError)                                                                    \
+    X(lastErrorString, cupsLastErrorString)                                                        \
+    X(connect, httpConnect2)                                                                       \
+    X(setTimeout, httpSetTimeout)                                                                  \
+    X(close, httpClose)                                                                            \
+    X(getFd, httpGetFd)                                                                            \
+    X(setConnectionEncryption, httpEncryption)                                                     \
+    X(getNamedDest, cupsGetNamedDest)                                                              \
+    X(freeDests, cupsFreeDests)                                                                    \
+    X(addOption, cupsAddOption)                                                                    \
+    X(freeOptions, cupsFreeOptions)                                                                \
+    X(createJob, cupsCreateJob)                                                                    \
+    X(startDocument, cupsStartDocument)                                                            \
+    X(writeRequestData, cupsWriteRequestData)                                                      \
+    X(finishDocument, cupsFinishDocument)                                                          \
+    X(cancelJob, cupsCancelJob2)                                                                   \
+    X(copyDestInfo, cupsCopyDestInfo)                                                              \
+    X(findDestDefault, cupsFindDestDefault)                                                        \
+    X(freeDestInfo, cupsFreeDestInfo)                                                              \
+    X(getOption, cupsGetOption)                                                                    \
+    X(getString, ippGetString)                                                                     \
+    X(mediaForPwg, pwgMediaForPWG)                                                                 \
+    X(mediaForLegacy, pwgMediaForLegacy)
+
 struct PrintSystem {
-    decltype(&cupsServer) server = nullptr;
-    decltype(&ippPort) port = nullptr;
-    decltype(&cupsEncryption) encryption = nullptr;
-    decltype(&cupsSetServer) setServer = nullptr;
-    decltype(&ippSetPort) setPort = nullptr;
-    decltype(&cupsSetEncryption) setEncryption = nullptr;
-    decltype(&cupsLastError) lastError = nullptr;
-    decltype(&cupsLastErrorString) lastErrorString = nullptr;
-    decltype(&httpConnect2) connect = nullptr;
-    decltype(&httpSetTimeout) setTimeout = nullptr;
-    decltype(&httpClose) close = nullptr;
-    decltype(&httpGetFd) getFd = nullptr;
-    decltype(&httpEncryption) setConnectionEncryption = nullptr;
-    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
-    decltype(&cupsFreeDests) freeDests = nullptr;
-    decltype(&cupsAddOption) addOption = nullptr;
-    decltype(&cupsFreeOptions) freeOptions = nullptr;
-    decltype(&cupsCreateJob) createJob = nullptr;
-    decltype(&cupsStartDocument) startDocument = nullptr;
-    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
-    decltype(&cupsFinishDocument) finishDocument = nullptr;
-    decltype(&cupsCancelJob2) cancelJob = nullptr;
-    decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
-    decltype(&cupsFindDestDefault) findDestDefault = nullptr;
-    decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
-    decltype(&cupsGetOption) getOption = nullptr;
-    decltype(&ippGetString) getString = nullptr;
-    decltype(&pwgMediaForPWG) mediaForPwg = nullptr;
-    decltype(&pwgMediaForLegacy) mediaForLegacy = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the arguments are names, one of them declared here
+#define ORVANE_PRINT_SYSTEM_MEMBER(member, function) decltype(&function) member = nullptr;
+    ORVANE_PRINT_SYSTEM_FUNCTIONS(ORVANE_PRINT_SYSTEM_MEMBER)
+#undef ORVANE_PRINT_SYSTEM_MEMBER
 };
 
 // The library's functions; nothing when it cannot be loaded whole. Loaded once, and kept.
@@ -102,39 +111,14 @@ const PrintSystem* Cups()
                 ::dlsym(library, name));
             found = found && function != nullptr;
         };
-        bind(cups.server, "cupsServer");
-        bind(cups.port, "ippPort");
-        bind(cups.encryption, "cupsEncryption");
-        bind(cups.setServer, "cupsSetServer");
-        bind(cups.setPort, "ippSetPort");
-        bind(cups.setEncryption, "cupsSetEncryption");
-        bind(cups.lastError, "cupsLastError");
-        bind(cups.lastErrorString, "cupsLastErrorString");
-        bind(cups.connect, "httpConnect2");
-        bind(cups.setTimeout, "httpSetTimeout");
-        bind(cups.close, "httpClose");
-        bind(cups.getFd, "httpGetFd");
-        bind(cups.setConnectionEncryption, "httpEncryption");
-        bind(cups.getNamedDest, "cupsGetNamedDest");
-        bind(cups.freeDests, "cupsFreeDests");
-        bind(cups.addOption, "cupsAddOption");
-        bind(cups.freeOptions, "cupsFreeOptions");
-        bind(cups.createJob, "cupsCreateJob");
-        bind(cups.startDocument, "cupsStartDocument");
-        bind(cups.writeRequestData, "cupsWriteRequestData");
-        bind(cups.finishDocument, "cupsFinishDocument");
-        bind(cups.cancelJob, "cupsCancelJob2");
-        bind(cups.copyDestInfo, "cupsCopyDestInfo");
-        bind(cups.findDestDefault, "cupsFindDestDefault");
-        bind(cups.freeDestInfo, "cupsFreeDestInfo");
-        bind(cups.getOption, "cupsGetOption");
-        bind(cups.getString, "ippGetString");
-        bind(cups.mediaForPwg, "pwgMediaForPWG");
-        bind(cups.mediaForLegacy, "pwgMediaForLegacy");
+#define ORVANE_PRINT_SYSTEM_BIND(member, function) bind(cups.member, #function);
+        ORVANE_PRINT_SYSTEM_FUNCTIONS(ORVANE_PRINT_SYSTEM_BIND)
+#undef ORVANE_PRINT_SYSTEM_BIND
         return found ? std::optional(cups) : std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
 }
+#undef ORVANE_PRINT_SYSTEM_FUNCTIONS
 
 struct DestinationDeleter {
     void operator()(cups_dest_t* dest) const { Cups()->freeDests(1, dest); }
