@@ -75,12 +75,12 @@ valgrind: build
 
 # Fuzzing with clang's libFuzzer in a build folder of its own (build/fuzz): builds the fuzz targets,
 # makes the seed corpus from the sample database (or from small made-up ones when it cannot be
-# built), and runs each target for FUZZ_SECONDS. Inputs that broke something land in
-# build/fuzz/findings; the corpus grows in build/fuzz/corpus and is reused by the next run.
+# built), and runs each target for FUZZ_SECONDS. The targets and the longest input each is given
+# come from fuzz/CMakeLists.txt, which writes them to build/fuzz/fuzz/fuzzers.txt. Inputs that
+# broke something land in build/fuzz/findings; the corpus grows in build/fuzz/corpus and is reused
+# by the next run.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD   := build/fuzz
-FUZZERS      := index_record_fuzzer solve_loader_fuzzer collection_loader_fuzzer \
-	ansi_text_fuzzer find_text_fuzzer title_finder_fuzzer sort_order_fuzzer text_scan_fuzzer
 FUZZ_TMP     := $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 
 fuzz: configure
@@ -93,19 +93,17 @@ fuzz: configure
 	@rm -rf $(FUZZ_BUILD)/seeds
 	@$(FUZZ_BUILD)/fuzz/make_seed_corpus $(FUZZ_BUILD)/seeds $(BUILD)/sample/db
 	@mkdir -p $(FUZZ_BUILD)/findings
-	@for fuzzer in $(FUZZERS); do \
-		case $$fuzzer in index_record_fuzzer) max_len=4096 ;; *_text_fuzzer|title_finder_fuzzer) \
-			max_len=4096 ;; text_scan_fuzzer) max_len=4096 ;; sort_order_fuzzer) max_len=16384 ;; *) max_len=65536 ;; esac; \
+	@while read -r fuzzer max_len; do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer; \
 		echo "== $$fuzzer, $(FUZZ_SECONDS) s"; \
 		TMPDIR=$(FUZZ_TMP) $(FUZZ_BUILD)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) \
 			-max_len=$$max_len -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 			-dict=fuzz/database.dict -artifact_prefix=$(FUZZ_BUILD)/findings/$$fuzzer- \
 			$(FUZZ_BUILD)/corpus/$$fuzzer $(FUZZ_BUILD)/seeds/$$fuzzer \
-			2>$(FUZZ_BUILD)/$$fuzzer.log \
+			</dev/null 2>$(FUZZ_BUILD)/$$fuzzer.log \
 		|| { tail -n 60 $(FUZZ_BUILD)/$$fuzzer.log; exit 1; }; \
 		grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_BUILD)/$$fuzzer.log; \
-	done
+	done <$(FUZZ_BUILD)/fuzz/fuzzers.txt
 
 # Benchmarks, on the release build: writes the generated databases once (build/release/bench-data),
 # runs every benchmark and prints one table, each figure beside its baseline from the same run.
