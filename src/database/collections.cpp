@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <system_error>
 
 namespace orvane::database
 {
@@ -17,8 +16,7 @@ bool CheckDatabaseFiles(const std::filesystem::path& root, std::string* failure)
     const DatabaseFolder folder(root);
     if (!folder) {
         if (failure != nullptr) {
-            *failure = std::string(kDatabaseDir) + ": " +
-                       std::error_code(errno, std::generic_category()).message();
+            *failure = std::string(kDatabaseDir) + ": " + SystemReason(errno);
         }
         return false;
     }
@@ -29,8 +27,7 @@ bool CheckDatabaseFiles(const std::filesystem::path& root, std::string* failure)
         if (!open[i]) {
             if (failure != nullptr) {
                 *failure = std::string(paths[i]) + ": " +
-                           (errno != 0 ? std::error_code(errno, std::generic_category()).message()
-                                       : "not a regular file");
+                           (errno != 0 ? SystemReason(errno) : "not a regular file");
             }
             return false;
         }

@@ -81,8 +81,8 @@ DatabaseLookup FindDatabase(const std::string& option)
         } else if (const int reason = errno; status.st_mode == 0) {
             // The folder may well be there, but the system cannot reach it by that path (a
             // path too long, a loop of symbolic links, no right to enter a folder on the way).
-            lookup.error = "the database folder '" + option + "' cannot be opened: " +
-                           std::error_code(reason, std::generic_category()).message();
+            lookup.error = "the database folder '" + option +
+                           "' cannot be opened: " + database::SystemReason(reason);
         } else if (!IsFolder(option)) {
             lookup.error = "the database folder '" + option + "' is not a folder";
         } else if (const fs::path inside = database::DatabaseDirOf(option);

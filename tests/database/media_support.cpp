@@ -1,10 +1,10 @@
 #include "media_support.h"
 
 #include "database/collections.h"
+#include "database/database_files.h"
 #include "reported_attributes.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -113,13 +113,14 @@ bool MediaStates::MakeReadOnly(const std::filesystem::path& path, std::string& w
         return false;
     }
     if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        why = std::string("cannot bind-mount (") + std::strerror(errno) +
+        why = std::string("cannot bind-mount (") + database::SystemReason(errno) +
               "): read-only media need the right to mount";
         return false;
     }
     mounted_.push_back(path);
     if (::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-        why = std::string("cannot make the bind mount read-only (") + std::strerror(errno) + ")";
+        why = std::string("cannot make the bind mount read-only (") +
+              database::SystemReason(errno) + ")";
         return false;
     }
     return true;
@@ -132,7 +133,7 @@ bool MediaStates::MountTmpfs(const std::filesystem::path& path, std::size_t byte
     }
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        why = std::string("cannot mount a tmpfs (") + std::strerror(errno) +
+        why = std::string("cannot mount a tmpfs (") + database::SystemReason(errno) +
               "): a full disk needs the right to mount";
         return false;
     }
@@ -143,7 +144,7 @@ bool MediaStates::MountTmpfs(const std::filesystem::path& path, std::size_t byte
 bool MediaStates::MakeAppendOnly(const std::filesystem::path& path, std::string& why)
 {
     if (const int error = SetFolderFlag(path, FS_APPEND_FL, true); error != 0) {
-        why = std::string("cannot make the folder append-only (") + std::strerror(error) +
+        why = std::string("cannot make the folder append-only (") + database::SystemReason(error) +
               "): its file system needs the flag (ext4, xfs and btrfs have it), and this program "
               "the right to set it";
         return false;

@@ -1,8 +1,8 @@
+#include "database/database_files.h"
 #include "database/solve_loader.h"
 #include "fixture_database.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -373,7 +373,7 @@ TEST(LoadSolveTest, ScratchFileOfAnotherGroupThanTheDataFileIsNotReadByItsGroup)
     db.AddSolve(kAtoK, "T", "Group solve.");
     const gid_t otherGroup = ::getegid() + 1;
     if (::chown(db.Db("ibm_a-k.db").c_str(), static_cast<uid_t>(-1), otherGroup) != 0) {
-        GTEST_SKIP() << "cannot give the data file another group: " << std::strerror(errno);
+        GTEST_SKIP() << "cannot give the data file another group: " << SystemReason(errno);
     }
     ASSERT_EQ(::chmod(db.Db("ibm_a-k.db").c_str(), 0644), 0);
     const mode_t umaskBefore = ::umask(022);
