@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collections.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,10 @@ constexpr std::string_view FileNameOf(std::string_view path)
 {
     return path.substr(path.rfind('/') + 1);
 }
+
+// The scratch file's name in the database folder: the end of its path's literal, so it ends in
+// NUL as the system calls want.
+inline constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 
 // An open file descriptor, closed when it goes.
 class FileHandle final

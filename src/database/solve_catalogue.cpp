@@ -18,7 +18,6 @@ namespace orvane::database
 namespace
 {
 
-constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
 // How many lines are read between two looks at the stop flag.
 constexpr std::size_t kLinesBetweenStopChecks = 4096;
 // The most lines of an index the first reading makes room for in advance; a larger index grows

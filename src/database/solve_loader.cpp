@@ -30,9 +30,6 @@ namespace
 constexpr std::int64_t kRetryStep = 1000;
 constexpr std::int64_t kMaxRetrySteps = 32;
 
-// The end of the path's literal, so it ends in NUL as the system calls want.
-constexpr std::string_view kScratchName = FileNameOf(kScratchPath);
-
 // Who may read the text of a solve: the status of the data file it came from, as opened (through a
 // link, the file it leads to). Nothing when no data file was read: the text is then fill alone.
 using DataFileStatus = std::optional<struct stat>;
