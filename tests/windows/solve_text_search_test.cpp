@@ -42,8 +42,9 @@ const QString kNoneFound = QStringLiteral("No solves found containing that text.
 
 // "Dark Tower" sorts after "Bell tower" in the A to K list although its index line comes first;
 // "Shared" is in both collections with a solve of its own in each; "Castle" holds the sign that
-// stands in for characters outside the code page.
-Form6& OpenSearch(WindowTestScope& scope)
+// stands in for characters outside the code page. The search window once active; nullptr when the
+// program did not start or the window did not become active.
+Form6* OpenSearch(WindowTestScope& scope)
 {
     auto& database = scope.Database();
     database.AddSolve(CollectionId::AtoK, "Dark Tower",
@@ -53,15 +54,7 @@ Form6& OpenSearch(WindowTestScope& scope)
     database.AddSolve(CollectionId::AtoK, "Shared", BlankFilled("A to K copper"));
     database.AddSolve(CollectionId::LtoZ, "Lima", BlankFilled("A brass lamp."));
     database.AddSolve(CollectionId::LtoZ, "Shared", BlankFilled("L to Z copper"));
-    if (!orvane::testing::EnterProgram()) {
-        qWarning("The program did not start");
-    }
-    Form1::Instance().searchtext->trigger();
-    Form6& search = Form6::Instance();
-    if (!QTest::qWaitForWindowActive(&search)) {
-        qWarning("The solve text search did not become active");
-    }
-    return search;
+    return orvane::testing::EnterAndOpen<Form6>([] { Form1::Instance().searchtext->trigger(); });
 }
 
 void Search(Form6& search, const QString& text)
@@ -126,7 +119,9 @@ void SolveTextSearchTest::searchListsTitlesInCatalogueOrder()
     QFETCH(QStringList, results);
     QFETCH(QString, status);
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     search.Check1->setChecked(matchCase);
 
     Search(search, text);
@@ -155,7 +150,9 @@ void SolveTextSearchTest::textOutsideTheCodePageIsInNoSolve()
 {
     QFETCH(QString, text);
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
 
     Search(search, text);
 
@@ -170,7 +167,9 @@ void SolveTextSearchTest::textOutsideTheCodePageIsInNoSolve()
 void SolveTextSearchTest::titlesAddedSinceStartUpAreListedInPlace()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     scope.Database().AddSolve(CollectionId::AtoK, "Anvil", BlankFilled("A brass anvil."));
     scope.Database().AddSolve(CollectionId::AtoK, "Compass", BlankFilled("A brass compass."));
     scope.Database().AddSolve(CollectionId::LtoZ, "Mast", BlankFilled("A brass mast."));
@@ -188,7 +187,9 @@ void SolveTextSearchTest::titlesAddedSinceStartUpAreListedInPlace()
 void SolveTextSearchTest::openResultSelectsTheFirstMatch()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     Search(search, QStringLiteral("brass"));
     QTRY_VERIFY(!search.Searching());
 
@@ -212,7 +213,9 @@ void SolveTextSearchTest::solvesNotReadWholeAreCountedInTheStatus()
     scope.Database().Remove("gone.db");
     scope.Database().Append("cut.db", orvane::testing::ScrambledBlocks("a brass cut"));
     scope.Database().Append("ibm_l-z.map", orvane::testing::IndexLine("cut.db", 0, 2, "Cut"));
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
 
     Search(search, QStringLiteral("brass"));
 
@@ -229,7 +232,9 @@ void SolveTextSearchTest::solvesNotReadWholeAreCountedInTheStatus()
 void SolveTextSearchTest::cancelStopsARunningSearch()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     Search(search, QStringLiteral("brass"));
     QVERIFY(search.Searching());
 
@@ -245,7 +250,9 @@ void SolveTextSearchTest::cancelStopsARunningSearch()
 void SolveTextSearchTest::aNewSearchReplacesTheRunningOne()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     Search(search, QStringLiteral("brass"));
     Search(search, QStringLiteral("copper"));
 
@@ -289,7 +296,9 @@ void SolveTextSearchTest::newResultsStartAtTheFirstRow()
         scope.Database().AddSolve(CollectionId::LtoZ, "Room " + std::to_string(room),
                                   BlankFilled("A brass room."));
     }
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     Search(search, QStringLiteral("room"));
     QTRY_VERIFY(!search.Searching());
     search.List1->Widget()->setFocus();
@@ -316,7 +325,9 @@ void SolveTextSearchTest::longLinesAreKeptAsRowsShowThem()
         scope.Database().Append("ibm_l-z.map", indexLine.substr(0, 34) + "Lantern " +
                                                    std::to_string(title) + "\r\n");
     }
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     Search(search, QStringLiteral("lantern"));
     QTRY_VERIFY(!search.Searching());
 
@@ -335,7 +346,9 @@ void SolveTextSearchTest::longLinesAreKeptAsRowsShowThem()
 void SolveTextSearchTest::runningOutOfMemoryIsSaidAndTheWindowGoesOn()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     {
         const AllocationFailure noMemory(std::size_t{64} * 1024,
                                          AllocationFailure::Threads::Elsewhere);
@@ -356,7 +369,9 @@ void SolveTextSearchTest::runningOutOfMemoryIsSaidAndTheWindowGoesOn()
 void SolveTextSearchTest::cancelNeverWaitsForTheSearch()
 {
     WindowTestScope scope;
-    Form6& search = OpenSearch(scope);
+    Form6* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form6& search = *opened;
     AllocationHold hold(std::size_t{200} * 1024);
     Search(search, QStringLiteral("brass"));
     QVERIFY(hold.WaitUntilHolding());

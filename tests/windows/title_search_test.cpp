@@ -56,19 +56,13 @@ void AddCatalogues(orvane::testing::FixtureDatabase& database)
 }
 
 // Starts the program over the catalogues and opens the title search with the main window's
-// button.
-Form2& OpenSearch(WindowTestScope& scope)
+// button: the search window once active; nullptr when the program did not start or the window did
+// not become active.
+Form2* OpenSearch(WindowTestScope& scope)
 {
     AddCatalogues(scope.Database());
-    if (!orvane::testing::EnterProgram()) {
-        qWarning("The program did not start");
-    }
-    QTest::mouseClick(Form1::Instance().Command1, Qt::LeftButton);
-    Form2& search = Form2::Instance();
-    if (!QTest::qWaitForWindowActive(&search)) {
-        qWarning("The title search did not become active");
-    }
-    return search;
+    return orvane::testing::EnterAndOpen<Form2>(
+        [] { QTest::mouseClick(Form1::Instance().Command1, Qt::LeftButton); });
 }
 
 void Search(Form2& search, const QString& text)
@@ -159,7 +153,9 @@ void TitleSearchTest::searchListsMatches()
     QFETCH(QStringList, results);
     QFETCH(QString, status);
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
 
     Search(search, text);
 
@@ -176,7 +172,9 @@ void TitleSearchTest::searchListsMatches()
 void TitleSearchTest::historyTakesEverySearch()
 {
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
 
     Search(search, QStringLiteral("tower"));
     Search(search, QStringLiteral("tower"));
@@ -221,7 +219,9 @@ void TitleSearchTest::openResult()
     QFETCH(QString, title);
     QFETCH(QString, solve);
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     Search(search, text);
     QCOMPARE(search.List1->List(row), title);
 
@@ -242,7 +242,9 @@ void TitleSearchTest::openResult()
 void TitleSearchTest::enterInTheResultsDoesNothing()
 {
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     Search(search, QStringLiteral("castle"));
     search.List1->SetListIndex(0);
     search.List1->Widget()->setFocus();
@@ -265,7 +267,9 @@ void TitleSearchTest::reopeningClearsResultsAndStatus()
     Form2::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     QVERIFY(search.isEnabled());
     Search(search, QStringLiteral("tower"));
     QTest::keyClicks(search.Combo1, QStringLiteral("half typed"));
@@ -307,7 +311,9 @@ void TitleSearchTest::emptyCataloguesFindNothing()
 void TitleSearchTest::keysPressNothing()
 {
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     Search(search, QStringLiteral("castle"));
 
     // Enter with an empty field is no search: the results and the status stay.
@@ -349,7 +355,9 @@ void TitleSearchTest::keysPressNothing()
 void TitleSearchTest::statusWhileSearching()
 {
     WindowTestScope scope;
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     PaintedTexts painted(search.Label1);
 
     Search(search, QStringLiteral("tower"));
@@ -367,7 +375,9 @@ void TitleSearchTest::newResultsStartAtTheFirstRow()
         scope.Database().AddSolve(CollectionId::LtoZ, "Room " + std::to_string(room),
                                   BlankFilled("A room"));
     }
-    Form2& search = OpenSearch(scope);
+    Form2* const opened = OpenSearch(scope);
+    QVERIFY(opened != nullptr);
+    Form2& search = *opened;
     Search(search, QStringLiteral("room"));
     // The results are laid out, as they are before the user's next key.
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -44,5 +45,21 @@ QStringList VisibleWindows();
 // Runs the start-up and presses Enter on the title screen's button; true when the main window is
 // shown and active afterwards.
 bool EnterProgram();
+
+// Enters the program (EnterProgram), then runs `open`, a command of the main window that opens
+// `Window`, and waits for that window to become active. The window, or nullptr when the program
+// did not start or the window did not open or become active: a test QVERIFYs it.
+template <class Window, class Open> Window* EnterAndOpen(Open open)
+{
+    if (!EnterProgram()) {
+        return nullptr;
+    }
+    open();
+    if (!Window::Exists()) {
+        return nullptr;
+    }
+    Window& window = Window::Instance();
+    return QTest::qWaitForWindowActive(&window) ? &window : nullptr;
+}
 
 } // namespace orvane::testing
