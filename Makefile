@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run lint lint-format lint-tidy test sanitize tsan valgrind fuzz bench \
+.PHONY: all deps configure build run lint lint-all lint-format lint-tidy test sanitize tsan valgrind fuzz bench \
 	format clean \
 	dist install package package-check
 
@@ -21,8 +21,15 @@ build: configure
 run: build
 	cd $(BUILD)/sample && ../src/app/orvane
 
-# The static checks, which make test runs first: the formatting, then clang-tidy.
-lint: lint-format lint-tidy
+# The static checks of a change, quick enough for every commit: the formatting and clang-tidy over
+# the C++ files changed on this branch and those not yet tracked (scripts/lint-changed.sh says
+# which). Needs the build configured; of the build it runs only moc, for the targets of those
+# files.
+lint: configure
+	@scripts/lint-changed.sh $(BUILD) $(JOBS)
+
+# Every file's static checks, which make test runs first: the formatting, then clang-tidy.
+lint-all: lint-format lint-tidy
 
 # Every tracked C++ source is formatted as .clang-format says (make format fixes a difference).
 # Needs no build, so it comes first.
@@ -37,7 +44,7 @@ lint-tidy: build
 
 # The checks, the whole suite, then the whole suite again under the sanitizers; any of them failing
 # fails the target.
-test: lint build
+test: lint-all build
 	ctest --preset $(PRESET) -j $(JOBS)
 ifneq ($(PRESET),asan)
 	@$(MAKE) --no-print-directory sanitize

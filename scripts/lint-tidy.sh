@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over every tracked C++ source that the build in
-# the given folder compiles (its compile_commands.json), several at a time; the project's own
-# headers are checked through the sources that include them. Prints what it finds and fails when
-# it finds anything.
-#   scripts/lint-tidy.sh build/dev [JOBS]
+# the given folder compiles (its compile_commands.json), or over the SOURCES given, several at a
+# time; the project's own headers are checked through the sources that include them. Prints what
+# it finds and fails when it finds anything.
+#   scripts/lint-tidy.sh build/dev [JOBS [SOURCES...]]
 set -euo pipefail
 
-build=${1:?usage: $0 BUILD_FOLDER [JOBS]}
+build=${1:?usage: $0 BUILD_FOLDER [JOBS [SOURCES...]]}
 jobs=${2:-$(nproc)}
+shift $(($# < 2 ? $# : 2))
 cd "$(git rev-parse --show-toplevel)"
 database="$build/compile_commands.json"
 if [ ! -f "$database" ]; then
@@ -20,7 +21,7 @@ while read -r file; do
     if grep -qF "/$file\"" "$database"; then
         files+=("$file")
     fi
-done < <(git ls-files '*.cpp')
+done < <(if [ $# -gt 0 ]; then printf '%s\n' "$@"; else git ls-files '*.cpp'; fi)
 if [ ${#files[@]} -eq 0 ]; then
     echo "$database names none of the tracked sources" >&2
     exit 1
