@@ -72,7 +72,9 @@ public:
                 Watch();
                 Fit();
             }
-        } else if (watched == handle_ && event->type() == QEvent::Expose) {
+        } else if (watched == handle_) {
+            // The frame's room is known once the toolkit has made the bar, which no event of its
+            // own tells: each event of the window is a moment to look.
             Fit();
         }
         return false;

@@ -43,6 +43,9 @@ namespace
 // machine under load (the sanitizers' suite beside other tests) can take seconds over a round
 // trip that takes milliseconds when idle.
 constexpr int kCompositorMs = 30000;
+// How long a window shown is given to get the frame of a title bar the toolkit draws; one that has
+// none by then is taken to have a bar of the compositor's, or none.
+constexpr int kFrameMs = 5000;
 
 // The program with its catalogue of three titles, after Enter.
 void EnterWithThreeTitles(WindowTestScope& scope)
@@ -261,6 +264,11 @@ void WaylandDesktopTest::longCaptionIsCutWithAnEllipsis()
     QVERIFY(TitleBarNeeds(caption) > viewer.width());
     const QWindow* handle = viewer.windowHandle();
     if (qEnvironmentVariable("ORVANE_TEST_COMPOSITOR") != u"weston"_s) {
+        QCOMPARE(handle->title(), caption);
+        return;
+    }
+    // The toolkit draws the bar where it keeps a frame for it; without one, the caption goes whole.
+    if (!QTest::qWaitFor([handle] { return handle->frameMargins().top() > 0; }, kFrameMs)) {
         QCOMPARE(handle->title(), caption);
         return;
     }
