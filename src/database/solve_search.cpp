@@ -74,9 +74,9 @@ std::string KeptLine(std::string_view line, std::optional<std::size_t> cut)
 // the query asks. A line ends at LF; a CR right before the LF is not part of it. A match belongs
 // to the line it starts in.
 void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t first,
-                 const SolveSearchQuery& query, TitleMatches& found)
+                 SolveSearchQuery::Lines lines, std::optional<std::size_t> lineCut,
+                 TitleMatches& found)
 {
-    const SolveSearchQuery::Lines lines = query.lines;
     found.firstMatch = first;
     std::size_t lineStart = 0;
     std::size_t lineEnd = std::string_view::npos; // the LF of the last line kept, if any
@@ -103,7 +103,7 @@ void ScanMatches(std::string_view text, const TextPattern& pattern, std::size_t 
         if (lineEnd != std::string_view::npos && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        found.lines.push_back({number, KeptLine(line, query.lineCut)});
+        found.lines.push_back({number, KeptLine(line, lineCut)});
         kept = true;
     }
 }
@@ -155,11 +155,6 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
                                      const TextPattern& pattern, bool counts, SolveSearchSink& sink,
                                      const std::atomic<bool>& stop)
 {
-    const SolveSearchQuery countsAlone = [] {
-        SolveSearchQuery query;
-        query.lines = SolveSearchQuery::Lines::None;
-        return query;
-    }();
     const std::vector<DistinctSolve>& solves = catalogue.Solves();
     const std::size_t total = solves.size();
     std::atomic<std::size_t> next{0};
@@ -190,7 +185,8 @@ std::vector<ScannedSolve> ScanSolves(const SolveCatalogue& catalogue, const Data
             scanned.found.readWhole = data.Read(solves[at], text, scanned.found.failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
                 if (counts) {
-                    ScanMatches(text, pattern, first, countsAlone, scanned.found);
+                    ScanMatches(text, pattern, first, SolveSearchQuery::Lines::None, std::nullopt,
+                                scanned.found);
                 } else {
                     // Counted with its lines when its titles are reported.
                     scanned.found.firstMatch = first;
@@ -291,7 +287,7 @@ SolveSearchOutcome Search(const SolveSearchQuery& query, const TextPattern& patt
             found.matchCount = 0;
             data.Read(catalogue.Solves()[title.solve], text, failure);
             if (const std::size_t first = pattern.Find(text); first != std::string_view::npos) {
-                ScanMatches(text, pattern, first, query, found);
+                ScanMatches(text, pattern, first, query.lines, query.lineCut, found);
             }
             holding.push_back(&found);
             for (const MatchedLine& line : found.lines) {

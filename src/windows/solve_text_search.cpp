@@ -134,8 +134,7 @@ struct Form6::Found {
     bool PutInCatalogueOrder(const std::atomic<bool>& stop)
     {
         const auto lToZ = rows.begin() + static_cast<std::ptrdiff_t>(aToKRows);
-        const auto& keys = catalogue::ByteSortKeys();
-        const catalogue::EntryTexts texts = titles.Texts();
+        const catalogue::FoldedLess less(titles.Texts());
         constexpr unsigned kComparisonsBetweenStopChecks = 4096;
         unsigned comparisons = 0;
         try {
@@ -144,12 +143,7 @@ struct Form6::Found {
                     stop.load(std::memory_order_relaxed)) {
                     throw SortStopped();
                 }
-                const catalogue::ListEntry& x = titles.At(a.title);
-                const catalogue::ListEntry& y = titles.At(b.title);
-                return std::lexicographical_compare(
-                    texts.Bytes(x), texts.Bytes(x) + x.length, texts.Bytes(y),
-                    texts.Bytes(y) + y.length,
-                    [&keys](unsigned char p, unsigned char q) { return keys[p] < keys[q]; });
+                return less(titles.At(a.title), titles.At(b.title));
             });
         } catch (const SortStopped&) {
             return false;
@@ -362,12 +356,13 @@ void Form6::ShowResults()
 
 QString Form6::RowText(int row) const
 {
-    const Result result = ResultAt(row);
+    const Found::Row& kept = found_->rows[static_cast<std::size_t>(row)];
+    const Found::Solve& solve = found_->solves[kept.solve];
     // No more of the title is made than the row shows.
-    QString text = result.title.left(rowRoom_);
+    QString text = found_->titles.Text(kept.title, static_cast<std::size_t>(rowRoom_));
     if (text.size() < rowRoom_) {
-        text += QStringLiteral(" (") + QString::number(result.matches) + QStringLiteral("): ") +
-                result.firstLine;
+        text += QStringLiteral(" (") + QString::number(solve.matches) + QStringLiteral("): ") +
+                solve.firstLine;
     }
     return text.left(rowRoom_);
 }
